@@ -1,0 +1,17 @@
+#pragma once
+
+// Editing rules for tiles that need no window: names, kinds and targets.
+
+#include <string>
+#include <string_view>
+
+namespace edit {
+
+// Runs a multi-line text into one line. A text without a line feed comes back
+// unchanged (not even trimmed). Otherwise the lines are trimmed, empty ones
+// dropped, and the rest joined; a blank goes between two lines only where an
+// ASCII letter or digit meets another, so "Program" and "Files" read
+// "Program Files" while Japanese lines run together.
+std::string join_lines(std::string_view text);
+
+}  // namespace edit

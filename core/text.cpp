@@ -1,0 +1,283 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+namespace text {
+
+namespace {
+
+struct LowerRun {
+  char32_t first;
+  char32_t last;
+  std::uint8_t stride;
+  std::int32_t delta;
+};
+
+struct LowerSpecial {
+  char32_t ch;
+  std::array<char32_t, 3> lower;  // zero-padded
+};
+
+#include "core/text_lower_table.inc"
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+// The allowed range of the second byte depends on the lead byte: this is
+// what rules out overlong forms, surrogates and values above U+10FFFF.
+bool second_byte_fits(unsigned char lead, unsigned char second) {
+  switch (lead) {
+    case 0xE0:
+      return in_range(second, 0xA0, 0xBF);
+    case 0xED:
+      return in_range(second, 0x80, 0x9F);
+    case 0xF0:
+      return in_range(second, 0x90, 0xBF);
+    case 0xF4:
+      return in_range(second, 0x80, 0x8F);
+    default:
+      return is_continuation(second);
+  }
+}
+
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (in_range(lead, 0xC2, 0xDF)) return 2;
+  if (in_range(lead, 0xE0, 0xEF)) return 3;
+  if (in_range(lead, 0xF0, 0xF4)) return 4;
+  return 0;  // a continuation byte, an overlong lead or beyond U+10FFFF
+}
+
+constexpr Decoded invalid_byte() { return {REPLACEMENT_CHARACTER, 1}; }
+
+bool is_surrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+const LowerRun* find_run(char32_t ch) {
+  const auto after =
+      std::upper_bound(std::begin(LOWER_RUNS), std::end(LOWER_RUNS), ch,
+                       [](char32_t value, const LowerRun& run) { return value < run.first; });
+  if (after == std::begin(LOWER_RUNS)) return nullptr;
+  const LowerRun* run = std::prev(after);
+  if (ch > run->last || (ch - run->first) % run->stride != 0) return nullptr;
+  return run;
+}
+
+const LowerSpecial* find_special(char32_t ch) {
+  for (const LowerSpecial& special : LOWER_SPECIALS) {
+    if (special.ch == ch) return &special;
+  }
+  return nullptr;
+}
+
+// Appends the lower-case form of the character `raw` (which decodes to `ch`);
+// a character without a mapping keeps its own bytes, so invalid bytes survive.
+void append_lower(std::string& out, char32_t ch, std::string_view raw) {
+  if (ch < 0x80) {
+    const char c = raw.front();
+    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    return;
+  }
+  if (const LowerRun* run = find_run(ch)) {
+    append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(ch) + run->delta));
+    return;
+  }
+  if (const LowerSpecial* special = find_special(ch)) {
+    for (char32_t lower : special->lower) {
+      if (lower != 0) append_utf8(out, lower);
+    }
+    return;
+  }
+  out.append(raw);
+}
+
+bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
+
+// Calls visit(ch, raw bytes) for each character of `s`.
+template <typename Visit>
+void for_each_char(std::string_view s, Visit visit) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_at(s, pos);
+    visit(d.ch, s.substr(pos, d.size));
+    pos += d.size;
+  }
+}
+
+template <typename Strip>
+std::string_view trim_ascii_if(std::string_view s, Strip strip) {
+  while (!s.empty() && strip(s.front())) s.remove_prefix(1);
+  while (!s.empty() && strip(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+Decoded decode_at(std::string_view s, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(s[pos]);
+  const std::size_t length = sequence_length(lead);
+  if (length == 1) return {lead, 1};
+  if (length == 0 || pos + length > s.size()) return invalid_byte();
+  if (!second_byte_fits(lead, static_cast<unsigned char>(s[pos + 1]))) return invalid_byte();
+
+  static constexpr unsigned char lead_mask[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t ch = lead & lead_mask[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(s[pos + i]);
+    if (!is_continuation(byte)) return invalid_byte();
+    ch = (ch << 6) | (byte & 0x3F);
+  }
+  return {ch, length};
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (is_surrogate(ch) || ch > 0x10FFFF) ch = REPLACEMENT_CHARACTER;
+  auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
+  if (ch < 0x80) {
+    put(ch);
+  } else if (ch < 0x800) {
+    put(0xC0 | (ch >> 6));
+    put(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    put(0xE0 | (ch >> 12));
+    put(0x80 | ((ch >> 6) & 0x3F));
+    put(0x80 | (ch & 0x3F));
+  } else {
+    put(0xF0 | (ch >> 18));
+    put(0x80 | ((ch >> 12) & 0x3F));
+    put(0x80 | ((ch >> 6) & 0x3F));
+    put(0x80 | (ch & 0x3F));
+  }
+}
+
+bool is_white_space(char32_t ch) {
+  switch (ch) {
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return ch >= 0x2000 && ch <= 0x200A;
+  }
+}
+
+std::string_view trim(std::string_view s) {
+  std::size_t first = s.size();
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_at(s, pos);
+    if (!is_white_space(d.ch)) {
+      first = std::min(first, pos);
+      end = pos + d.size;
+    }
+    pos += d.size;
+  }
+  return first < end ? s.substr(first, end - first) : s.substr(0, 0);
+}
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for_each_char(s, [&out](char32_t ch, std::string_view raw) { append_lower(out, ch, raw); });
+  return out;
+}
+
+std::string lf_to_crlf(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + static_cast<std::size_t>(std::ranges::count(s, '\n')));
+  for (char c : s) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string take_chars(std::string_view s, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < n && end < s.size(); ++taken) {
+    end += decode_at(s, end).size;
+  }
+  return std::string(s.substr(0, end));
+}
+
+std::string name_key(std::string_view s) {
+  std::string key;
+  key.reserve(s.size());
+  push_name_key_chars(s, key);
+  return key;
+}
+
+void push_name_key_chars(std::string_view s, std::string& out) {
+  for_each_char(s, [&out](char32_t ch, std::string_view raw) {
+    if (!is_white_space(ch)) append_lower(out, ch, raw);
+  });
+}
+
+std::string_view trim_dots_spaces(std::string_view s) {
+  return trim_ascii_if(s, [](char c) { return c == '.' || c == ' '; });
+}
+
+std::string_view trim_quotes(std::string_view s) {
+  return trim_ascii_if(s, [](char c) { return c == '"'; });
+}
+
+bool is_forbidden_file_char(char32_t ch) {
+  return std::u32string_view(U"<>:\"/\\|?*").find(ch) != std::u32string_view::npos;
+}
+
+std::string sanitize_file_name(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for_each_char(s, [&out](char32_t ch, std::string_view raw) {
+    if (is_control(ch) || is_forbidden_file_char(ch)) {
+      out.push_back('_');
+    } else {
+      out.append(raw);
+    }
+  });
+  return out;
+}
+
+NonemptyLines::iterator::iterator(std::string_view s) : text_(s), at_end_(false) { ++*this; }
+
+NonemptyLines::iterator& NonemptyLines::iterator::operator++() {
+  while (rest_ <= text_.size()) {
+    const std::size_t newline = text_.find('\n', rest_);
+    const std::size_t line_end = newline == std::string_view::npos ? text_.size() : newline;
+    // A "\r" before the "\n" is white space, so trimming removes it with
+    // the rest of the break.
+    const std::string_view line = trim(text_.substr(rest_, line_end - rest_));
+    rest_ = line_end + 1;
+    if (!line.empty()) {
+      line_ = line;
+      return *this;
+    }
+  }
+  *this = iterator();
+  return *this;
+}
+
+NonemptyLines::iterator NonemptyLines::iterator::operator++(int) {
+  iterator before = *this;
+  ++*this;
+  return before;
+}
+
+NonemptyLines nonempty_lines(std::string_view s) { return NonemptyLines(s); }
+
+}  // namespace text

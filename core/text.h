@@ -1,0 +1,116 @@
+#pragma once
+
+// Text helpers shared across the core. Texts are UTF-8 in std::string /
+// std::string_view; a character is a Unicode scalar value (char32_t).
+//
+// Input is never trusted to be valid UTF-8: a byte that does not start a
+// well-formed sequence reads as U+FFFD, one byte long. Operations that copy
+// text copy such bytes through unchanged, so nothing is lost that a later
+// UTF-16 conversion at the Windows edge could still report.
+
+#include <cstddef>
+#include <iterator>
+#include <ranges>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
+
+// One character read from a UTF-8 text: its value and how many bytes it took
+// (always at least 1, so a loop over a text always moves on).
+struct Decoded {
+  char32_t ch;
+  std::size_t size;
+};
+
+// Reads the character that starts at byte `pos`; requires pos < s.size().
+Decoded decode_at(std::string_view s, std::size_t pos);
+
+// Appends `ch` as UTF-8; a surrogate or a value above U+10FFFF is written as
+// U+FFFD.
+void append_utf8(std::string& out, char32_t ch);
+
+// The Unicode White_Space property (U+3000 and U+00A0 included).
+bool is_white_space(char32_t ch);
+
+// `s` without Unicode white space at both ends (a view into `s`).
+std::string_view trim(std::string_view s);
+
+// Every character replaced by its full Unicode lower-case mapping, white
+// space kept; compares names and paths without regard to letter case.
+std::string to_lower(std::string_view s);
+
+// Every "\n" written as "\r\n"; carriage returns already there are copied as
+// they are.
+std::string lf_to_crlf(std::string_view s);
+
+// The first `n` characters of `s` (all of them when it has fewer).
+std::string take_chars(std::string_view s, std::size_t n);
+
+// The key by which typed names are matched: white space dropped, every other
+// character lower-cased (full mapping).
+std::string name_key(std::string_view s);
+
+// Appends the match key of `s` to `out`.
+void push_name_key_chars(std::string_view s, std::string& out);
+
+// `s` without leading and trailing "." and " " (U+0020 only).
+std::string_view trim_dots_spaces(std::string_view s);
+
+// `s` without leading and trailing double quotes.
+std::string_view trim_quotes(std::string_view s);
+
+// True for the nine characters a Windows file name may not hold:
+// < > : " / \ | ? *
+bool is_forbidden_file_char(char32_t ch);
+
+// A copy of `s` with every control character and every forbidden file-name
+// character replaced by "_"; the character count stays the same.
+std::string sanitize_file_name(std::string_view s);
+
+// The lines of a text split at "\n", each trimmed of white space, empty ones
+// skipped. Lazy: lines are found while iterating; the views point into the
+// text, which must outlive the range.
+class NonemptyLines : public std::ranges::view_base {
+ public:
+  class iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+
+    std::string_view operator*() const { return line_; }
+    iterator& operator++();
+    iterator operator++(int);
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.at_end_ == b.at_end_ && a.line_.data() == b.line_.data();
+    }
+
+   private:
+    friend class NonemptyLines;
+    explicit iterator(std::string_view s);
+
+    std::string_view text_;
+    std::size_t rest_ = 0;  // where the unread part of text_ begins
+    std::string_view line_;
+    bool at_end_ = true;
+  };
+
+  NonemptyLines() = default;
+  explicit NonemptyLines(std::string_view s) : text_(s) {}
+
+  iterator begin() const { return iterator(text_); }
+  iterator end() const { return iterator(); }
+
+ private:
+  std::string_view text_;
+};
+
+NonemptyLines nonempty_lines(std::string_view s);
+
+}  // namespace text
