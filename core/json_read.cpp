@@ -135,6 +135,55 @@ std::size_t find_variant(std::span<const Variant> variants, std::string_view nam
   return variants.size();
 }
 
+std::uint32_t hex4_at(std::string_view s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v = v << 4 | static_cast<std::uint32_t>(hex_value(s[at + k]));
+  return v;
+}
+
+// Decodes a string body whose escapes the reader has checked.
+void decode_escapes(std::string_view raw, std::string& out) {
+  out.clear();
+  out.reserve(raw.size());
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t backslash = raw.find('\\', i);
+    out.append(raw.substr(i, backslash - i));
+    if (backslash == std::string_view::npos) return;
+    const char c = raw[backslash + 1];
+    i = backslash + 2;
+    switch (c) {
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'u': {
+        std::uint32_t cp = hex4_at(raw, i);
+        i += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          cp = 0x10000 + ((cp - 0xD800) << 10 | (hex4_at(raw, i + 2) - 0xDC00));
+          i += 6;
+        }
+        text::append_utf8(out, static_cast<char32_t>(cp));
+        break;
+      }
+      default:
+        out.push_back(c);  // the quote, the backslash and the slash
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Reader ------------------------------------------------------------------
@@ -252,7 +301,7 @@ bool Reader::read_hex4(std::uint32_t& out) {
   return true;
 }
 
-bool Reader::read_unicode_escape(std::string* decoded) {
+bool Reader::check_unicode_escape() {
   std::uint32_t cp = 0;
   if (!read_hex4(cp)) return false;
   if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_after("invalid unicode code point");
@@ -265,84 +314,52 @@ bool Reader::read_unicode_escape(std::string* decoded) {
     std::uint32_t low = 0;
     if (!read_hex4(low)) return false;
     if (low < 0xDC00 || low > 0xDFFF) return fail_after("invalid unicode code point");
-    cp = 0x10000 + ((cp - 0xD800) << 10 | (low - 0xDC00));
   }
-  if (decoded) text::append_utf8(*decoded, static_cast<char32_t>(cp));
   return true;
 }
 
-bool Reader::read_escape(std::string* decoded) {
+bool Reader::check_escape() {
   if (at_end()) return fail_at_end("EOF while parsing a string");
-  const char c = text_[pos_++];
-  char plain = 0;
-  switch (c) {
+  switch (text_[pos_++]) {
     case '"':
-      plain = '"';
-      break;
     case '\\':
-      plain = '\\';
-      break;
     case '/':
-      plain = '/';
-      break;
     case 'b':
-      plain = '\b';
-      break;
     case 'f':
-      plain = '\f';
-      break;
     case 'n':
-      plain = '\n';
-      break;
     case 'r':
-      plain = '\r';
-      break;
     case 't':
-      plain = '\t';
-      break;
+      return true;
     case 'u':
-      return read_unicode_escape(decoded);
+      return check_unicode_escape();
     default:
       return fail_after("invalid escape");
   }
-  if (decoded) decoded->push_back(plain);
-  return true;
 }
 
-// Reads a string whose opening quote is at the reader. `decoded` receives the
-// text; with `view` instead, the text is lent from the input when it holds no
-// escape. With neither, the string is only checked.
 std::size_t Reader::plain_run_end(std::size_t from) const {
   const char* end = text_.data() + text_.size();
   return static_cast<std::size_t>(
       scan::run_end(text_.data() + from, end, scan::plain_prefix, scan::plain_byte) - text_.data());
 }
 
-bool Reader::read_string_body(std::string* decoded, std::string_view* view) {
+bool Reader::scan_string(std::string_view& raw, bool& escaped) {
   ++pos_;
   const std::size_t start = pos_;
-  std::size_t run = pos_;
-  std::string* sink = decoded;
-  if (sink) sink->clear();
+  escaped = false;
   for (;;) {
     pos_ = plain_run_end(pos_);
     if (at_end()) return fail_at_end("EOF while parsing a string");
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == '"') {
-      if (sink) sink->append(text_.data() + run, pos_ - run);
-      if (view) *view = sink ? std::string_view(*sink) : text_.substr(start, pos_ - start);
+      raw = text_.substr(start, pos_ - start);
       ++pos_;
       return true;
     }
     if (c == '\\') {
-      if (!sink && view) {
-        scratch_.clear();
-        sink = &scratch_;
-      }
-      if (sink) sink->append(text_.data() + run, pos_ - run);
+      escaped = true;
       ++pos_;
-      if (!read_escape(sink)) return false;
-      run = pos_;
+      if (!check_escape()) return false;
       continue;
     }
     if (c < 0x20)
@@ -355,9 +372,32 @@ bool Reader::read_string_body(std::string* decoded, std::string_view* view) {
   }
 }
 
-bool Reader::read_string(std::string& out) { return read_string_body(&out, nullptr); }
-bool Reader::read_string_view(std::string_view& out) { return read_string_body(nullptr, &out); }
-bool Reader::skip_string() { return read_string_body(nullptr, nullptr); }
+bool Reader::read_string(std::string& out) {
+  std::string_view raw;
+  bool escaped = false;
+  if (!scan_string(raw, escaped)) return false;
+  if (escaped)
+    decode_escapes(raw, out);
+  else
+    out.assign(raw);
+  return true;
+}
+
+bool Reader::read_string_view(std::string_view& out) {
+  bool escaped = false;
+  if (!scan_string(out, escaped)) return false;
+  if (escaped) {
+    decode_escapes(out, scratch_);
+    out = scratch_;
+  }
+  return true;
+}
+
+bool Reader::skip_string() {
+  std::string_view raw;
+  bool escaped = false;
+  return scan_string(raw, escaped);
+}
 
 bool Reader::skip_scalar(int c) {
   switch (c) {

@@ -32,9 +32,12 @@ class Reader {
   // Skips blanks, tabs, line feeds and carriage returns; gives the next byte
   // without taking it, or -1 at the end of the text.
   int peek_after_space() {
-    if (pos_ < text_.size()) {
+    // Most tokens follow the last at once or after the one blank of ": ".
+    if (pos_ + 1 < text_.size()) {
       const auto c = static_cast<unsigned char>(text_[pos_]);
       if (c > ' ') return c;
+      const auto next = static_cast<unsigned char>(text_[pos_ + 1]);
+      if (c == ' ' && next > ' ') return ++pos_, next;
     }
     return skip_space();
   }
@@ -82,9 +85,11 @@ class Reader {
  private:
   int skip_space();
   std::size_t plain_run_end(std::size_t from) const;
-  bool read_string_body(std::string* decoded, std::string_view* view);
-  bool read_escape(std::string* decoded);
-  bool read_unicode_escape(std::string* decoded);
+  // Checks the string whose opening quote is at the reader and moves past its
+  // closing quote; `raw` is what lies between the quotes.
+  bool scan_string(std::string_view& raw, bool& escaped);
+  bool check_escape();
+  bool check_unicode_escape();
   bool read_hex4(std::uint32_t& out);
   bool scan_number(bool& integral);
   bool skip_scalar(int c);

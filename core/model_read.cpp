@@ -14,20 +14,7 @@ using json::RecordDef;
 // A tile style as the file may hold it: the current keys plus five older
 // flags that override them.
 struct StyleFile {
-  std::optional<Color> bg;
-  std::optional<Color> fg;
-  std::optional<float> size_pt;
-  VAlign valign = VAlign::bottom;
-  HAlign halign = HAlign::center;
-  std::optional<bool> show_name;
-  std::optional<bool> show_icon;
-  std::optional<float> icon_pct;
-  std::optional<FaceSpec> font;
-  std::optional<float> line;
-  std::optional<Outline> outline;
-  std::optional<bool> show_border;
-  std::optional<bool> show_bg;
-  std::optional<Band> band;
+  TileStyle style;
   bool hide_name = false;
   bool hide_icon = false;
   bool no_border = false;
@@ -87,6 +74,11 @@ struct member_of<T R::*> {
 template <auto Member>
 bool read_field(Reader& r, typename member_of<decltype(Member)>::record& record) {
   return read_value(r, record.*Member);
+}
+
+template <auto Member>
+bool read_style_field(Reader& r, StyleFile& file) {
+  return read_value(r, file.style.*Member);
 }
 
 // Bits 0 .. n-1 set.
@@ -230,20 +222,20 @@ constexpr RecordDef<Config> kConfig{"struct Config", "struct Config with 3 eleme
                                     first_keys(3), 3};
 
 constexpr Field<StyleFile> kStyleFileFields[] = {
-    {"bg", read_field<&StyleFile::bg>},
-    {"fg", read_field<&StyleFile::fg>},
-    {"size_pt", read_field<&StyleFile::size_pt>},
-    {"valign", read_field<&StyleFile::valign>},
-    {"halign", read_field<&StyleFile::halign>},
-    {"show_name", read_field<&StyleFile::show_name>},
-    {"show_icon", read_field<&StyleFile::show_icon>},
-    {"icon_pct", read_field<&StyleFile::icon_pct>},
-    {"font", read_field<&StyleFile::font>},
-    {"line", read_field<&StyleFile::line>},
-    {"outline", read_field<&StyleFile::outline>},
-    {"show_border", read_field<&StyleFile::show_border>},
-    {"show_bg", read_field<&StyleFile::show_bg>},
-    {"band", read_field<&StyleFile::band>},
+    {"bg", read_style_field<&TileStyle::bg>},
+    {"fg", read_style_field<&TileStyle::fg>},
+    {"size_pt", read_style_field<&TileStyle::size_pt>},
+    {"valign", read_style_field<&TileStyle::valign>},
+    {"halign", read_style_field<&TileStyle::halign>},
+    {"show_name", read_style_field<&TileStyle::show_name>},
+    {"show_icon", read_style_field<&TileStyle::show_icon>},
+    {"icon_pct", read_style_field<&TileStyle::icon_pct>},
+    {"font", read_style_field<&TileStyle::font>},
+    {"line", read_style_field<&TileStyle::line>},
+    {"outline", read_style_field<&TileStyle::outline>},
+    {"show_border", read_style_field<&TileStyle::show_border>},
+    {"show_bg", read_style_field<&TileStyle::show_bg>},
+    {"band", read_style_field<&TileStyle::band>},
     {"hide_name", read_field<&StyleFile::hide_name>},
     {"hide_icon", read_field<&StyleFile::hide_icon>},
     {"no_border", read_field<&StyleFile::no_border>},
@@ -330,27 +322,14 @@ bool read_value(Reader& r, Outline& v) {
   return json::end_enum(r, tag);
 }
 
-// An older flag that hides something wins over the current key.
-std::optional<bool> shown_unless(bool older_hide_flag, std::optional<bool> shown) {
-  return older_hide_flag ? std::optional<bool>(false) : shown;
-}
-
+// The older flags win over the current keys.
 TileStyle style_of(StyleFile&& f) {
-  TileStyle s;
-  s.bg = f.bg;
-  s.fg = f.fg;
-  s.size_pt = f.size_pt;
-  s.valign = f.valign;
-  s.halign = f.halign;
-  s.show_name = shown_unless(f.hide_name, f.show_name);
-  s.show_icon = shown_unless(f.hide_icon, f.show_icon);
-  s.icon_pct = f.icon_pct;
-  s.font = std::move(f.font);
-  s.line = f.line;
-  s.outline = f.outline;
-  s.show_border = shown_unless(f.no_border, f.show_border);
-  s.show_bg = shown_unless(f.clear_bg, f.show_bg);
-  s.band = f.text_band ? std::optional<Band>(BandOpacity{60}) : f.band;
+  TileStyle s = std::move(f.style);
+  if (f.hide_name) s.show_name = false;
+  if (f.hide_icon) s.show_icon = false;
+  if (f.no_border) s.show_border = false;
+  if (f.clear_bg) s.show_bg = false;
+  if (f.text_band) s.band = BandOpacity{60};
   return s;
 }
 
