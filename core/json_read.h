@@ -27,7 +27,9 @@ struct Number {
 
 class Reader {
  public:
+  // The reader borrows the text, which must outlive it.
   explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string&&) = delete;
 
   // Skips blanks, tabs, line feeds and carriage returns; gives the next byte
   // without taking it, or -1 at the end of the text.

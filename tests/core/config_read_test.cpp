@@ -229,8 +229,21 @@ TEST(ConfigRead, UnknownKeysAreReadAndDropped) {
   const std::string text =
       doc_with_settings(R"("foo":1,"foo":{"a":[1,2,{"b":null}]},"Theme":"x","tile_gap":7)");
   EXPECT_EQ(read_ok(text).settings.tile_gap, 7);
-  const std::string item = doc_with_item(R"("Row":5,"extra":[true,false],"style":{"zz":{"q":1}})");
-  EXPECT_EQ(only_item(read_ok(item)), only_item(read_ok(doc_with_item(""))));
+  EXPECT_EQ(model::config_to_json(read_ok(text)).find("foo"), std::string::npos);
+  const std::string item = doc_with_item(
+      R"("Row":5,"extra":[true,false],"style":{"zz":{"q":1}},"icon":{"file":"f","index":1,"x":2},)"
+      R"("text_send":{"enter_at_end":true,"later":null})");
+  model::Item expected = only_item(read_ok(doc_with_item("")));
+  expected.icon = model::IconRef{"f", 1};
+  expected.text_send.enter_at_end = true;
+  EXPECT_EQ(only_item(read_ok(item)), expected);
+  const model::Config tabs =
+      read_ok(doc(fixtures::kRequiredSettings, R"("cols":6,"extra":1,"rows":5,"tabs":[{"name":"T",)"
+                                               R"("old":"x","items":[]}],"last_tab":0,"zz":[])"));
+  EXPECT_EQ(tabs.library.tabs.at(0).name, "T");
+  const std::string written = model::config_to_json(tabs);
+  for (const char* dropped : {"\"extra\"", "\"old\"", "\"zz\""})
+    EXPECT_EQ(written.find(dropped), std::string::npos) << dropped;
   // An unknown value must still be well-formed JSON.
   EXPECT_EQ(message_of(read_error(doc_with_settings(R"("foo":[1,])"))), "trailing comma");
   EXPECT_EQ(message_of(read_error(doc_with_settings(R"("foo":{"a":1,})"))), "trailing comma");
