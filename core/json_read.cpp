@@ -19,6 +19,24 @@ constexpr int kMaxDepth = 127;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+bool is_short_escape(char c) {
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -131,7 +149,7 @@ std::string expected_variants(std::span<const Variant> variants) {
 
 std::size_t find_variant(std::span<const Variant> variants, std::string_view name) {
   for (std::size_t i = 0; i < variants.size(); ++i)
-    if (variants[i].name == name) return i;
+    if (same_key(variants[i].name, name)) return i;
   return variants.size();
 }
 
@@ -256,7 +274,25 @@ bool Reader::skip_number() {
   return scan_number(integral);
 }
 
+// A whole number of up to 19 figures, the usual case, in one pass; anything
+// else is left to the general path.
+bool Reader::read_short_whole_number(Number& out) {
+  std::size_t i = pos_;
+  std::uint64_t v = 0;
+  const std::size_t last = std::min(text_.size(), pos_ + 19);
+  for (; i < last && is_digit(text_[i]); ++i) v = v * 10 + static_cast<unsigned>(text_[i] - '0');
+  if (i == pos_ || (text_[pos_] == '0' && i > pos_ + 1)) return false;
+  if (i < text_.size()) {
+    const char next = text_[i];
+    if (is_digit(next) || next == '.' || next == 'e' || next == 'E') return false;
+  }
+  pos_ = i;
+  out = Number{Number::Kind::unsigned_int, v, 0, 0};
+  return true;
+}
+
 bool Reader::read_number(Number& out) {
+  if (read_short_whole_number(out)) return true;
   const std::size_t start = pos_;
   bool integral = false;
   if (!scan_number(integral)) return false;
@@ -320,21 +356,10 @@ bool Reader::check_unicode_escape() {
 
 bool Reader::check_escape() {
   if (at_end()) return fail_at_end("EOF while parsing a string");
-  switch (text_[pos_++]) {
-    case '"':
-    case '\\':
-    case '/':
-    case 'b':
-    case 'f':
-    case 'n':
-    case 'r':
-    case 't':
-      return true;
-    case 'u':
-      return check_unicode_escape();
-    default:
-      return fail_after("invalid escape");
-  }
+  const char c = text_[pos_++];
+  if (is_short_escape(c)) return true;
+  if (c == 'u') return check_unicode_escape();
+  return fail_after("invalid escape");
 }
 
 std::size_t Reader::plain_run_end(std::size_t from) const {
@@ -358,12 +383,24 @@ bool Reader::scan_string(std::string_view& raw, bool& escaped) {
     }
     if (c == '\\') {
       escaped = true;
+      // Paths escape every separator: the two-byte escapes are checked here.
+      if (pos_ + 1 < text_.size() && is_short_escape(text_[pos_ + 1])) {
+        pos_ += 2;
+        continue;
+      }
       ++pos_;
       if (!check_escape()) return false;
       continue;
     }
     if (c < 0x20)
       return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+    // Kana and most kanji are three bytes from E1 to EC with two continuation
+    // bytes; other sequences go through the full decoder.
+    if (c >= 0xE1 && c <= 0xEC && text_.size() - pos_ >= 3 && is_continuation(text_[pos_ + 1]) &&
+        is_continuation(text_[pos_ + 2])) {
+      pos_ += 3;
+      continue;
+    }
     // A lone U+FFFD one byte long is how the decoder marks malformed UTF-8.
     const text::Decoded d = text::decode_at(text_, pos_);
     if (d.ch == text::REPLACEMENT_CHARACTER && d.size == 1)

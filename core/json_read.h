@@ -94,6 +94,7 @@ class Reader {
   bool check_unicode_escape();
   bool read_hex4(std::uint32_t& out);
   bool scan_number(bool& integral);
+  bool read_short_whole_number(Number& out);
   bool skip_scalar(int c);
 
   std::string_view text_;
