@@ -159,47 +159,71 @@ std::uint32_t hex4_at(std::string_view s, std::size_t at) {
   return v;
 }
 
-// Decodes a string body whose escapes the reader has checked.
-void decode_escapes(std::string_view raw, std::string& out) {
-  out.clear();
-  out.reserve(raw.size());
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t backslash = raw.find('\\', i);
-    out.append(raw.substr(i, backslash - i));
-    if (backslash == std::string_view::npos) return;
-    const char c = raw[backslash + 1];
-    i = backslash + 2;
-    switch (c) {
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'u': {
-        std::uint32_t cp = hex4_at(raw, i);
-        i += 4;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          cp = 0x10000 + ((cp - 0xD800) << 10 | (hex4_at(raw, i + 2) - 0xDC00));
-          i += 6;
-        }
-        text::append_utf8(out, static_cast<char32_t>(cp));
-        break;
-      }
-      default:
-        out.push_back(c);  // the quote, the backslash and the slash
-    }
+char* put_utf8(char* p, std::uint32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | cp >> 6);
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | cp >> 12);
+    *p++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | cp >> 18);
+    *p++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return p;
+}
+
+// Decodes a string body whose escapes the reader has checked. Every escape is
+// longer than what it stands for, so the text never grows.
+void decode_escapes(std::string_view raw, std::string& out) {
+  out.resize_and_overwrite(raw.size(), [raw](char* const buf, std::size_t) {
+    char* p = buf;
+    const char* in = raw.data();
+    const char* const end = raw.data() + raw.size();
+    for (;;) {
+      const auto* backslash = static_cast<const char*>(std::memchr(in, '\\', end - in));
+      const char* run_end = backslash ? backslash : end;
+      p = std::copy(in, run_end, p);
+      if (!backslash) return static_cast<std::size_t>(p - buf);
+      const char c = backslash[1];
+      in = backslash + 2;
+      switch (c) {
+        case 'b':
+          *p++ = '\b';
+          break;
+        case 'f':
+          *p++ = '\f';
+          break;
+        case 'n':
+          *p++ = '\n';
+          break;
+        case 'r':
+          *p++ = '\r';
+          break;
+        case 't':
+          *p++ = '\t';
+          break;
+        case 'u': {
+          const std::string_view rest(in, static_cast<std::size_t>(end - in));
+          std::uint32_t cp = hex4_at(rest, 0);
+          in += 4;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10 | (hex4_at(rest, 6) - 0xDC00));
+            in += 6;
+          }
+          p = put_utf8(p, cp);
+          break;
+        }
+        default:
+          *p++ = c;  // the quote, the backslash and the slash
+      }
+    }
+  });
 }
 
 }  // namespace
