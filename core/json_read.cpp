@@ -454,6 +454,18 @@ bool Reader::read_string_view(std::string_view& out) {
   return true;
 }
 
+bool Reader::read_key(std::string_view expected, std::string_view& out) {
+  // The bytes of a key that holds no escape are the key itself.
+  const std::size_t n = expected.size();
+  if (n > 0 && text_.size() - pos_ > n + 1 && text_[pos_ + n + 1] == '"' &&
+      text_.compare(pos_ + 1, n, expected) == 0) {
+    pos_ += n + 2;
+    out = expected;
+    return true;
+  }
+  return read_string_view(out);
+}
+
 bool Reader::skip_string() {
   std::string_view raw;
   bool escaped = false;
@@ -501,7 +513,7 @@ bool Reader::skip_value() {
         if (!more) take();
       } else {
         std::string_view key;
-        if (!next_key(*this, first, key, more)) return false;
+        if (!next_key(*this, first, {}, key, more)) return false;
         if (more && !read_colon(*this)) return false;
       }
       if (more) break;
@@ -686,7 +698,8 @@ bool begin_record(Reader& r, std::string_view name, bool& array_form) {
   return true;
 }
 
-bool next_key(Reader& r, bool& first, std::string_view& key, bool& more) {
+bool next_key(Reader& r, bool& first, std::string_view expected, std::string_view& key,
+              bool& more) {
   int c = r.peek_after_space();
   more = false;
   if (c == '}') {
@@ -704,7 +717,7 @@ bool next_key(Reader& r, bool& first, std::string_view& key, bool& more) {
   first = false;
   if (c != '"') return r.fail_here("key must be a string");
   more = true;
-  return r.read_string_view(key);
+  return r.read_key(expected, key);
 }
 
 bool read_colon(Reader& r) {

@@ -69,6 +69,8 @@ class Reader {
   // A string as a view: into the text when it has no escape, else into a
   // buffer of the reader that the next call reuses.
   bool read_string_view(std::string_view& out);
+  // A key, when it is exactly `expected`, without scanning it as a string.
+  bool read_key(std::string_view expected, std::string_view& out);
   bool skip_string();
 
   // Any value, of any depth, checked for well-formedness and dropped. It keeps
@@ -78,6 +80,8 @@ class Reader {
   // Nesting of arrays and objects read into records.
   bool enter_container();
   void leave_container() { --depth_; }
+  std::size_t array_length_hint() const { return last_array_length_[depth_]; }
+  void note_array_length(std::size_t n) { last_array_length_[depth_] = n; }
 
   // For "invalid type" errors: what the value at the reader is, reading a
   // scalar to its end ("integer `300`", "string \"x\"", "null", ...). Gives
@@ -105,6 +109,7 @@ class Reader {
   std::size_t error_at_ = 0;
   std::string scratch_;
   std::string frames_;  // the containers skip_value is inside
+  std::size_t last_array_length_[128] = {};
 };
 
 // ---- typed values --------------------------------------------------------
@@ -179,6 +184,9 @@ bool read_array(Reader& r, std::vector<T>& out, ReadElement read_element) {
   if (!r.enter_container()) return false;
   r.take();
   out.clear();
+  // Arrays side by side (the tiles of each tab) tend to be alike in length;
+  // starting at the last one's saves growing a large array step by step.
+  out.reserve(r.array_length_hint());
   bool first = true;
   for (;;) {
     bool more = false;
@@ -186,6 +194,8 @@ bool read_array(Reader& r, std::vector<T>& out, ReadElement read_element) {
     if (!more) break;
     if (!read_element(r, out.emplace_back())) return false;
   }
+  if (out.capacity() > 2 * out.size() + 8) out.shrink_to_fit();
+  r.note_array_length(out.size());
   r.take();
   r.leave_container();
   return true;
@@ -215,7 +225,9 @@ struct RecordDef {
 bool begin_record(Reader& r, std::string_view name, bool& array_form);
 // Object form: the next key, or `more` false at "}" (then taken). The colon
 // after the key is left for `read_colon`.
-bool next_key(Reader& r, bool& first, std::string_view& key, bool& more);
+// `expected` is the key that most likely comes next; when it does, `key` is
+// that very view.
+bool next_key(Reader& r, bool& first, std::string_view expected, std::string_view& key, bool& more);
 bool read_colon(Reader& r);
 bool fail_duplicate(Reader& r, std::string_view key);
 bool fail_missing(Reader& r, std::string_view key);
@@ -260,11 +272,13 @@ bool read_record_object(Reader& r, const RecordDef<R>& def, R& out) {
   bool first = true;
   std::size_t guess = 0;
   for (;;) {
+    const std::string_view expected = guess < def.fields.size() ? def.fields[guess].key : "";
     std::string_view key;
     bool more = false;
-    if (!next_key(r, first, key, more)) return false;
+    if (!next_key(r, first, expected, key, more)) return false;
     if (!more) break;
-    const std::size_t index = field_index(def, key, guess);
+    const std::size_t index =
+        key.data() == expected.data() ? guess : field_index(def, key, def.fields.size());
     guess = index + 1;
     if (index == def.fields.size()) {
       if (!read_colon(r) || !r.skip_value()) return false;
