@@ -139,4 +139,3 @@ BENCHMARK(rapidjson_write_pretty)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #include "core/model.h"
 
-#include "core/edit.h"
+#include "core/edit_names.h"
 #include "core/model_json.h"
 #include "core/shell.h"
 #include "core/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Editing rules for tiles that need no window: names, kinds and targets.
+// How new tiles get their kinds and names; no file or window is looked at.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "core/edit.h"
+#include "core/edit_names.h"
 
 #include <gtest/gtest.h>
 
