@@ -138,4 +138,3 @@ BENCHMARK(config_write)->Unit(benchmark::kMillisecond);
 BENCHMARK(rapidjson_write_pretty)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -197,6 +197,10 @@ std::string to_lower(std::string_view s) {
   return out;
 }
 
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
 std::string lf_to_crlf(std::string_view s) {
   std::string out;
   out.reserve(s.size() + static_cast<std::size_t>(std::ranges::count(s, '\n')));

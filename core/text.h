@@ -32,6 +32,16 @@ Decoded decode_at(std::string_view s, std::size_t pos);
 // U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
 
+// ASCII-only letter case and letters: file extensions, schemes and program
+// names are compared this way, so full-width look-alikes never match.
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool is_ascii_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // The Unicode White_Space property (U+3000 and U+00A0 included).
 bool is_white_space(char32_t ch);
 
