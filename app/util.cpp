@@ -1,0 +1,200 @@
+#include "app/util.h"
+
+#include <fstream>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "app/win/handle.h"
+#include "app/win/text.h"
+#include "core/layout.h"
+
+namespace util {
+namespace {
+
+// A box centring is pending between installing the hook and the box's
+// activation; hook procedures get no user data, so it lives per thread.
+struct PendingCentring {
+  bool armed = false;
+  POINT center{};
+  win::UniqueHook hook;
+};
+thread_local PendingCentring pending_centring;
+
+std::optional<RECT> work_area_near(POINT point) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info))
+    return std::nullopt;
+  return info.rcWork;
+}
+
+// Top-left of a w by h box centred on the point and kept inside the area.
+POINT placed_box(POINT center, int w, int h, const RECT& area) {
+  const layout::Point p =
+      layout::place_box(layout::Point{center.x, center.y}, layout::Size{w, h},
+                        layout::Rect{area.left, area.top, area.right, area.bottom});
+  return POINT{p.x, p.y};
+}
+
+void disarm_centring() {
+  pending_centring.armed = false;
+  pending_centring.hook.reset();
+}
+
+bool is_message_box_class(HWND window) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  return std::wstring_view(name) == L"#32770";
+}
+
+void center_box(HWND box, POINT center) {
+  RECT rect;
+  if (!GetWindowRect(box, &rect)) return;
+  const auto area = work_area_near(center);
+  if (!area) return;
+  const POINT at = placed_box(center, rect.right - rect.left, rect.bottom - rect.top, *area);
+  SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+}
+
+bool something_at(const std::filesystem::path& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct BoxKey {
+  UINT message;
+  std::type_index type;
+  bool operator==(const BoxKey&) const = default;
+};
+
+class BoxRegistry {
+ public:
+  void add(void* box, BoxKey key) {
+    std::lock_guard lock(mutex_);
+    boxes_.insert_or_assign(box, key);
+  }
+  bool claim(void* box, BoxKey key) {
+    std::lock_guard lock(mutex_);
+    const auto it = boxes_.find(box);
+    if (it == boxes_.end() || !(it->second == key)) return false;
+    boxes_.erase(it);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<void*, BoxKey> boxes_;
+};
+
+// Shared by every thread of the process: workers register, windows claim.
+BoxRegistry& box_registry() {
+  static BoxRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+int message_box(HWND owner, std::string_view text, UINT flags) {
+  const std::wstring wide = win::to_utf16(text);
+  RECT rect;
+  if (owner && IsWindowVisible(owner) && GetWindowRect(owner, &rect)) {
+    if (HHOOK hook = SetWindowsHookExW(WH_CBT, center_box_hook, nullptr, GetCurrentThreadId())) {
+      pending_centring.hook.reset(hook);
+      pending_centring.center = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+      pending_centring.armed = true;
+    }
+  }
+  const int result = MessageBoxW(owner, wide.c_str(), PRODUCT_NAME, flags);
+  if (pending_centring.armed) disarm_centring();
+  return result;
+}
+
+LRESULT CALLBACK center_box_hook(int code, WPARAM wparam, LPARAM lparam) {
+  const HHOOK hook = pending_centring.hook.get();
+  if (code == HCBT_ACTIVATE && pending_centring.armed) {
+    const HWND box = reinterpret_cast<HWND>(wparam);
+    if (is_message_box_class(box)) {
+      center_box(box, pending_centring.center);
+      const LRESULT result = CallNextHookEx(hook, code, wparam, lparam);
+      disarm_centring();
+      return result;
+    }
+  }
+  return CallNextHookEx(hook, code, wparam, lparam);
+}
+
+void center_window_on_point(HWND window, int x, int y) {
+  RECT rect;
+  if (!GetWindowRect(window, &rect)) return;
+  const POINT center{x, y};
+  const auto area = work_area_near(center);
+  if (!area) return;
+  const POINT at = placed_box(center, rect.right - rect.left, rect.bottom - rect.top, *area);
+  SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+}
+
+std::wstring unique_file_name(std::wstring_view name, const std::filesystem::path& folder) {
+  if (!something_at(folder / name)) return std::wstring(name);
+  const std::size_t dot = name.rfind(L'.');
+  const bool has_extension = dot != std::wstring_view::npos && dot > 0;
+  const std::wstring_view stem = has_extension ? name.substr(0, dot) : name;
+  const std::wstring_view extension = has_extension ? name.substr(dot) : std::wstring_view();
+  for (unsigned long long n = 2;; ++n) {
+    std::wstring candidate(stem);
+    candidate += L"_" + std::to_wstring(n);
+    candidate += extension;
+    if (!something_at(folder / candidate)) return candidate;
+  }
+}
+
+std::wstring unique_restore_name(std::wstring_view name, const std::filesystem::path& folder) {
+  return unique_file_name(name, folder);
+}
+
+std::optional<std::filesystem::path> save_icon_file(const std::filesystem::path& folder,
+                                                    std::wstring_view name,
+                                                    std::span<const std::uint8_t> ico) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error && !std::filesystem::is_directory(folder)) return std::nullopt;
+  const std::filesystem::path path =
+      folder / unique_file_name(std::wstring(name) + L".ico", folder);
+  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  std::size_t written = 0;
+  while (written < ico.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(ico.size() - written, 1u << 30));
+    if (!WriteFile(file.get(), ico.data() + written, chunk, &n, nullptr) || n == 0)
+      return std::nullopt;
+    written += n;
+  }
+  if (!file.close()) return std::nullopt;
+  return path;
+}
+
+std::string expand_env(std::string_view text) {
+  const std::wstring wide = win::to_utf16(text);
+  const DWORD size = ExpandEnvironmentStringsW(wide.c_str(), nullptr, 0);
+  if (size == 0) return std::string(text);
+  std::vector<wchar_t> buffer(size, L'\0');
+  const DWORD r = ExpandEnvironmentStringsW(wide.c_str(), buffer.data(), size);
+  if (r < 1 || r > size) return std::string(text);
+  return win::to_utf8(std::wstring_view(buffer.data(), r - 1));
+}
+
+namespace detail {
+
+void register_box(void* box, UINT message, const std::type_info& type) {
+  box_registry().add(box, BoxKey{message, std::type_index(type)});
+}
+
+bool claim_box(void* box, UINT message, const std::type_info& type) {
+  return box_registry().claim(box, BoxKey{message, std::type_index(type)});
+}
+
+}  // namespace detail
+
+}  // namespace util

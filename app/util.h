@@ -1,0 +1,76 @@
+// Services of the program that several parts share: message boxes, window
+// placement, free file names, environment variables, and handing results
+// from worker threads to windows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace util {
+
+inline constexpr wchar_t PRODUCT_NAME[] = L"Vorlapan";
+
+// Every error, warning and question: caption "Vorlapan", the flags as given,
+// centred on the owner (inside its monitor's work area) when it is visible.
+// Gives MessageBoxW's result, 0 when no box could be shown.
+int message_box(HWND owner, std::string_view text, UINT flags);
+// The CBT hook that centres the box; installed by message_box for one box.
+LRESULT CALLBACK center_box_hook(int code, WPARAM wparam, LPARAM lparam);
+// Moves a top-level window so that its centre is at the screen point, inside
+// the work area of the monitor nearest to it.
+void center_window_on_point(HWND window, int x, int y);
+
+// A file name that nothing in the folder has: the name itself, else
+// stem_2.ext, stem_3.ext, ...
+std::wstring unique_file_name(std::wstring_view name, const std::filesystem::path& folder);
+std::wstring unique_restore_name(std::wstring_view name, const std::filesystem::path& folder);
+// Writes the bytes as name.ico (made free) in the folder, creating it; the
+// full path, or none on failure.
+std::optional<std::filesystem::path> save_icon_file(const std::filesystem::path& folder,
+                                                    std::wstring_view name,
+                                                    std::span<const std::uint8_t> ico);
+// %NAME% references expanded; the text unchanged on any failure.
+std::string expand_env(std::string_view text);
+
+// Results cross from worker threads to windows only as posted messages whose
+// lParam is a heap box. Any process on the desktop can post the same message
+// numbers with any lParam, so a receiver takes ownership only of a box that
+// this process handed out for that message and has not yet been received.
+namespace detail {
+void register_box(void* box, UINT message, const std::type_info& type);
+// Forgets the box and gives true when it is outstanding for this message and type.
+bool claim_box(void* box, UINT message, const std::type_info& type);
+}  // namespace detail
+
+// Moves the payload into a box and posts it; the receiver frees it. When the
+// post fails the box is freed here and the result is false.
+template <class T>
+bool post_boxed(HWND window, UINT message, T payload) {
+  auto box = std::make_unique<T>(std::move(payload));
+  detail::register_box(box.get(), message, typeid(T));
+  if (PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(box.get()))) {
+    box.release();
+    return true;
+  }
+  detail::claim_box(box.get(), message, typeid(T));
+  return false;
+}
+
+// The receiving side: the box behind lParam when this process posted it with
+// this message and type, else nothing (the message is then ignored).
+template <class T>
+std::unique_ptr<T> take_boxed(UINT message, LPARAM lparam) {
+  void* box = reinterpret_cast<void*>(lparam);
+  if (!box || !detail::claim_box(box, message, typeid(T))) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(box));
+}
+
+}  // namespace util

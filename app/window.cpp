@@ -1,0 +1,343 @@
+#include "app/window.h"
+
+#include <windowsx.h>
+#include <wtsapi32.h>
+
+#include <memory>
+#include <string>
+
+#include "app/store.h"
+#include "app/util.h"
+#include "core/edit.h"
+
+namespace window {
+namespace {
+
+WindowState* state_of(HWND hwnd) {
+  return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void register_class(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = 0;  // no double-click messages
+  wc.lpfnWndProc = wnd_proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = CLASS_NAME;
+  RegisterClassExW(&wc);
+}
+
+void register_open_hotkey(WindowState& state) {
+  const auto* combo = std::get_if<model::OpenKeyCombo>(&state.config.settings.open_key);
+  if (!combo) return;
+  if (!RegisterHotKey(state.hwnd, HOTKEY_OPEN, combo->modifiers | MOD_NOREPEAT, combo->vk))
+    message_box(state, "開くキーの組み合わせはほかのアプリが使っています。設定で変えてください。",
+                MB_ICONWARNING);
+}
+
+// Until the renderer draws the window, its client area is filled plainly in
+// the theme's page colour.
+void paint_plain(WindowState& state) {
+  PAINTSTRUCT ps;
+  const HDC dc = BeginPaint(state.hwnd, &ps);
+  const bool night = state.config.settings.theme == model::Theme::night;
+  const HBRUSH brush = CreateSolidBrush(night ? RGB(0x20, 0x20, 0x20) : RGB(0xF3, 0xF3, 0xF3));
+  RECT client;
+  GetClientRect(state.hwnd, &client);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  EndPaint(state.hwnd, &ps);
+}
+
+bool same_hit(const layout::Hit& a, const layout::Hit& b) { return a == b; }
+
+// A press and release on the same place without a drag.
+void on_click(WindowState& state, const layout::Hit& hit) {
+  if (std::holds_alternative<layout::HitButton>(hit)) {
+    state.pinned = !state.pinned;
+    InvalidateRect(state.hwnd, nullptr, FALSE);
+  }
+}
+
+void on_left_button_up(WindowState& state, int x, int y) {
+  const layout::Hit hit = hit_at(state, x, y);
+  const std::optional<layout::Hit> previous = state.last_down_hit;
+  state.last_down_hit.reset();
+  if (previous && same_hit(*previous, hit)) on_click(state, hit);
+}
+
+void on_activate(WindowState& state, WPARAM wparam, LPARAM lparam) {
+  const HWND other = reinterpret_cast<HWND>(lparam);
+  remember_foreign_window(state, other);
+  if (LOWORD(wparam) != WA_INACTIVE) return;
+  if (other && !is_own_process_window(other)) state.hook_target_hwnd = nullptr;
+  if (state.shown && !state.pinned && state.modal_depth == 0 && !state.in_size_move &&
+      !state.keep_open_once)
+    hide(state);
+}
+
+void on_toggle_message(WindowState& state, WPARAM wparam, LPARAM lparam) {
+  if (wparam == 1) {
+    const int x = GET_X_LPARAM(lparam);
+    const int y = GET_Y_LPARAM(lparam);
+    const HWND under = state.shown ? nullptr : window_under_point(x, y);
+    toggle_at(state, x, y);
+    if (under && state.shown) state.hook_target_hwnd = under;
+    return;
+  }
+  const POINT p = cursor_pos();
+  toggle_at(state, p.x, p.y);
+}
+
+LRESULT on_nc_hit_test(WindowState& state, LPARAM lparam) {
+  RECT rect{};
+  GetWindowRect(state.hwnd, &rect);
+  const layout::Hit hit =
+      hit_at(state, GET_X_LPARAM(lparam) - rect.left, GET_Y_LPARAM(lparam) - rect.top);
+  return std::holds_alternative<layout::HitTopBar>(hit) ? HTCAPTION : HTCLIENT;
+}
+
+void on_destroy(WindowState& state) {
+  unregister_open_hotkey(state.hwnd);
+  WTSUnRegisterSessionNotification(state.hwnd);
+  PostQuitMessage(0);
+}
+
+LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_DESTROY:
+      on_destroy(state);
+      return 0;
+    case WM_SIZE:
+      return 0;
+    case WM_ACTIVATE:
+      on_activate(state, wparam, lparam);
+      break;
+    case WM_PAINT:
+      paint_plain(state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      if (!state.no_activate) break;
+      if (HIWORD(lparam) == WM_RBUTTONDOWN || HIWORD(lparam) == WM_NCRBUTTONDOWN) {
+        state.no_activate = false;
+        return MA_ACTIVATE;
+      }
+      return MA_NOACTIVATE;
+    case WM_NOTIFY:
+      return 0;
+    case WM_NCHITTEST:
+      return on_nc_hit_test(state, lparam);
+    case WM_NCMOUSEMOVE:
+      track_mouse_leave(state, true);
+      break;
+    case WM_KEYDOWN:
+      if (wparam == VK_ESCAPE) {
+        hide(state);
+        return 0;
+      }
+      break;
+    case WM_TIMER:
+      if (wparam == TIMER_AUTO_HIDE) {
+        on_auto_hide_timer(state);
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      track_mouse_leave(state, false);
+      return 0;
+    case WM_LBUTTONDOWN:
+      state.last_down_hit = hit_at(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_LBUTTONUP:
+      on_left_button_up(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wparam == PBT_APMRESUMEAUTOMATIC) reinstall_hooks(state.hook_thread_id);
+      return TRUE;
+    case WM_ENTERSIZEMOVE:
+      state.in_size_move = true;
+      return 0;
+    case WM_EXITSIZEMOVE:
+      state.in_size_move = false;
+      arm_auto_hide(state);
+      return 0;
+    case WM_NCMOUSELEAVE:
+      state.tracking_nonclient = false;
+      arm_auto_hide(state);
+      return 0;
+    case WM_MOUSELEAVE:
+      state.tracking_mouse = false;
+      arm_auto_hide(state);
+      return 0;
+    case WM_WTSSESSION_CHANGE:
+      if (wparam == WTS_SESSION_UNLOCK) reinstall_hooks(state.hook_thread_id);
+      return 0;
+    case WM_DPICHANGED:
+      if (const auto* rect = reinterpret_cast<const RECT*>(lparam)) {
+        const layout::Size size = layout::window_size(layout_metrics(state));
+        set_window_pos_dpi(hwnd, rect->left, rect->top, size.width, size.height);
+      }
+      return 0;
+    case WM_GETDPISCALEDSIZE:
+      if (auto* size = reinterpret_cast<SIZE*>(lparam)) {
+        const layout::Size wanted = layout::window_size(layout_metrics(state));
+        size->cx = wanted.width;
+        size->cy = wanted.height;
+      }
+      return TRUE;
+    case WM_HOTKEY:
+      if (wparam == HOTKEY_OPEN) {
+        const POINT p = cursor_pos();
+        toggle_at(state, p.x, p.y);
+      }
+      return 0;
+    case WM_APP_TOGGLE:
+      on_toggle_message(state, wparam, lparam);
+      return 0;
+    case WM_APP_LAUNCH_ERROR:
+      on_launch_error(state, lparam);
+      return 0;
+    case WM_APP_ICON_LOADED:
+    case WM_APP_TRAY:
+    case WM_APP_TILES_ADDED:
+    case WM_APP_FOLDER_LISTED:
+    case WM_APP_PICTURE_LOADED:
+      // Their receivers come with the services that post them; until then
+      // nothing this process posts arrives here, and a foreign lParam is
+      // never touched.
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+void run(model::Config config, std::filesystem::path data_dir) {
+  // The window procedure reaches the state through the window's user data;
+  // it lives here until the message loop has ended, so every handler,
+  // including one that destroys the window, sees it whole.
+  auto state = std::make_unique<WindowState>();
+  state->config = std::move(config);
+  state->data_dir = std::move(data_dir);
+
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!instance) return;
+  register_class(instance);
+  state->hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CLASS_NAME, TITLE, WS_POPUP, 0, 0,
+                                100, 100, nullptr, nullptr, instance, state.get());
+  if (!state->hwnd) return;
+  // The renderer, icon pool, launcher, tooltip, capture exclusion, tray icon,
+  // drop target and hook thread start here as they are built.
+  state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
+  register_open_hotkey(*state);
+  WTSRegisterSessionNotification(state->hwnd, NOTIFY_FOR_THIS_SESSION);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    auto* state = static_cast<WindowState*>(create->lpCreateParams);
+    state->hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  }
+  WindowState* state = state_of(hwnd);
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  if (!state) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return dispatch(*state, hwnd, message, wparam, lparam);
+}
+
+void signal_running_instance() {
+  const HWND running = FindWindowW(CLASS_NAME, nullptr);
+  if (!running) return;
+  // Only the running instance may take the foreground, not any process.
+  DWORD process_id = 0;
+  if (GetWindowThreadProcessId(running, &process_id) && process_id)
+    AllowSetForegroundWindow(process_id);
+  PostMessageW(running, WM_APP_TOGGLE, 0, 0);
+}
+
+bool is_own_process_window(HWND window) {
+  DWORD process_id = 0;
+  if (!window) return false;
+  GetWindowThreadProcessId(window, &process_id);
+  return process_id != 0 && process_id == GetCurrentProcessId();
+}
+
+layout::Layout layout_metrics(const WindowState& state) {
+  const model::Library& library = state.config.library;
+  return layout::build(state.config.settings, library.cols, library.rows, state.dpi);
+}
+
+std::size_t current_tab(const WindowState& state) {
+  return edit::current_tab(state.config.library);
+}
+
+layout::Hit hit_at(const WindowState& state, int x, int y) {
+  const layout::Layout metrics = layout_metrics(state);
+  const model::Library& library = state.config.library;
+  const layout::Hit hit = layout::hit_test(metrics, x, y, library.tabs.size());
+  if (!std::holds_alternative<layout::HitCell>(hit) || library.tabs.empty()) return hit;
+  const model::Tab& tab = library.tabs[current_tab(state)];
+  if (tab.view != model::View::list) return hit;
+  const std::vector<edit::Cell> cells = edit::occupied_cells(tab);
+  const auto line = layout::list_hit_test(metrics, x, y, cells.size());
+  if (!line) return layout::HitNothing{};
+  return layout::HitCell{cells[*line].row, cells[*line].col};
+}
+
+void save_config(WindowState& state) {
+  const auto saved = store::save(state.data_dir, state.config);
+  if (!saved) message_box(state, "設定を保存できません: " + saved.error(), MB_ICONERROR);
+}
+
+int message_box(WindowState& state, std::string_view text, UINT flags) {
+  ++state.modal_depth;
+  const int result = util::message_box(state.hwnd, text, flags);
+  --state.modal_depth;
+  return result;
+}
+
+bool ask_yes_no(WindowState& state, std::string_view text) {
+  return message_box(state, text, MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
+std::optional<model::Item> clone_tile_at(const WindowState& state, std::uint16_t row,
+                                         std::uint16_t col) {
+  const model::Library& library = state.config.library;
+  if (library.tabs.empty()) return std::nullopt;
+  for (const model::Item& item : library.tabs[current_tab(state)].items)
+    if (item.row == row && item.col == col) return model::clone_item(item);
+  return std::nullopt;
+}
+
+void quit(WindowState& state) { DestroyWindow(state.hwnd); }
+
+void on_launch_error(WindowState& state, LPARAM lparam) {
+  const auto text = util::take_boxed<std::string>(WM_APP_LAUNCH_ERROR, lparam);
+  if (!text) return;
+  message_box(state, *text, MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR);
+}
+
+void reinstall_hooks(std::uint32_t hook_thread_id) {
+  constexpr UINT WM_APP_HOOK_REINSTALL = WM_APP + 2;
+  if (hook_thread_id) PostThreadMessageW(hook_thread_id, WM_APP_HOOK_REINSTALL, 0, 0);
+}
+
+bool set_window_pos_dpi(HWND window, int x, int y, int width, int height) {
+  return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+bool unregister_open_hotkey(HWND window) { return UnregisterHotKey(window, HOTKEY_OPEN); }
+
+}  // namespace window

@@ -1,0 +1,97 @@
+// The launcher window: its one state record, its creation and message loop,
+// showing and hiding at the pointer, and the helpers its handlers share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/layout.h"
+#include "core/model.h"
+
+namespace window {
+
+inline constexpr wchar_t CLASS_NAME[] = L"Vorlapan_Main";
+inline constexpr wchar_t TITLE[] = L"Vorlapan";
+
+// Messages of the main window.
+inline constexpr UINT WM_APP_TOGGLE = WM_APP + 1;
+inline constexpr UINT WM_APP_ICON_LOADED = WM_APP + 4;
+inline constexpr UINT WM_APP_LAUNCH_ERROR = WM_APP + 5;
+inline constexpr UINT WM_APP_TRAY = WM_APP + 6;
+inline constexpr UINT WM_APP_TILES_ADDED = WM_APP + 7;
+inline constexpr UINT WM_APP_FOLDER_LISTED = WM_APP + 8;
+inline constexpr UINT WM_APP_PICTURE_LOADED = WM_APP + 9;
+
+// Timers and the hot-key of the main window.
+inline constexpr UINT_PTR TIMER_HOOK_WATCHDOG = 1;
+inline constexpr UINT_PTR TIMER_FOLDER_HOLD = 2;
+inline constexpr UINT_PTR TIMER_FOLDER_POLL = 3;
+inline constexpr UINT_PTR TIMER_AUTO_HIDE = 4;
+inline constexpr UINT_PTR TIMER_TAB_HOVER = 5;
+inline constexpr int HOTKEY_OPEN = 1;
+
+// The state of the main window; exactly one per process, touched only on the
+// user-interface thread.
+struct WindowState {
+  std::filesystem::path data_dir;
+  HWND hwnd = nullptr;
+  model::Config config;
+  HWND foreign_hwnd = nullptr;      // where key and text tiles go
+  HWND hook_target_hwnd = nullptr;  // the window a middle click opened over
+  std::optional<layout::Hit> last_down_hit;
+  int modal_depth = 0;     // nested message boxes, menus, dialogs
+  std::uint32_t dpi = 96;  // the primary monitor's, taken at every show
+  UINT taskbar_created_msg = 0;
+  std::uint32_t hook_thread_id = 0;
+  std::optional<layout::Cell> key_focus;
+  bool shown = false;
+  bool pinned = false;
+  bool keep_open_once = false;  // a launch keeps the window through one deactivation
+  bool no_activate = false;     // shown over a full-screen program without the foreground
+  bool in_size_move = false;
+  bool auto_hide_armed = false;
+  bool tracking_mouse = false;
+  bool tracking_nonclient = false;
+};
+
+// Creates the window and its services and runs the message loop until WM_QUIT.
+void run(model::Config config, std::filesystem::path data_dir);
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The second start's whole work: ask the running instance to toggle.
+void signal_running_instance();
+bool is_own_process_window(HWND window);
+
+layout::Layout layout_metrics(const WindowState& state);
+std::size_t current_tab(const WindowState& state);
+layout::Hit hit_at(const WindowState& state, int x, int y);
+void save_config(WindowState& state);
+int message_box(WindowState& state, std::string_view text, UINT flags);
+bool ask_yes_no(WindowState& state, std::string_view text);
+std::optional<model::Item> clone_tile_at(const WindowState& state, std::uint16_t row,
+                                         std::uint16_t col);
+void quit(WindowState& state);
+void on_launch_error(WindowState& state, LPARAM lparam);
+void reinstall_hooks(std::uint32_t hook_thread_id);
+bool set_window_pos_dpi(HWND window, int x, int y, int width, int height);
+bool unregister_open_hotkey(HWND window);
+
+// Showing, hiding, pinning and auto-hide.
+void toggle_at(WindowState& state, int x, int y);
+void show_at(WindowState& state, int x, int y);
+void hide(WindowState& state);
+void arm_auto_hide(WindowState& state);
+void on_auto_hide_timer(WindowState& state);
+bool auto_hide_applies(const WindowState& state);
+bool cursor_in_outer_band(const WindowState& state);
+void track_mouse_leave(WindowState& state, bool nonclient);
+POINT cursor_pos();
+void remember_foreign_window(WindowState& state, HWND other);
+HWND window_under_point(int x, int y);
+void bring_to_front(WindowState& state);
+
+}  // namespace window

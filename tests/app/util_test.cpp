@@ -1,0 +1,241 @@
+// The shared services: free file names, icon files, environment variables,
+// posted results, message boxes, and UTF-8 at the Windows edge.
+#include "app/util.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "app/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    dir_ = fs::path(temp) /
+           (L"vorlapan-util-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            win::to_utf16(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  void touch(const wchar_t* name) const { std::ofstream(dir_ / name) << "x"; }
+  fs::path dir_;
+};
+
+using UniqueFileName = TempFolder;
+
+TEST_F(UniqueFileName, NumbersFromTwoBeforeTheLastDot) {
+  struct Case {
+    std::vector<const wchar_t*> taken;
+    const wchar_t* name;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {{}, L"photo.jpg", L"photo.jpg"},
+      {{L"photo.jpg"}, L"photo.jpg", L"photo_2.jpg"},
+      {{L"a.ico", L"a_2.ico"}, L"a.ico", L"a_3.ico"},
+      {{L"README"}, L"README", L"README_2"},
+      {{L".hidden"}, L".hidden", L".hidden_2"},
+      {{L"archive.tar.gz"}, L"archive.tar.gz", L"archive.tar_2.gz"},
+      {{L"写真.png"}, L"写真.png", L"写真_2.png"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const wchar_t* t : c.taken) touch(t);
+    EXPECT_EQ(util::unique_file_name(c.name, dir_), c.expected);
+    EXPECT_EQ(util::unique_restore_name(c.name, dir_), c.expected);
+  }
+  // A folder of that name takes it too.
+  fs::create_directory(dir_ / L"taken");
+  EXPECT_EQ(util::unique_file_name(L"taken", dir_), L"taken_2");
+}
+
+using SaveIconFile = TempFolder;
+
+TEST_F(SaveIconFile, CreatesTheFolderAndNeverOverwrites) {
+  const fs::path folder = dir_ / L"files" / L"deeper";
+  const std::uint8_t bytes[] = {0, 0, 1, 0};
+  const auto first = util::save_icon_file(folder, L"アプリ", bytes);
+  const auto second = util::save_icon_file(folder, L"アプリ", bytes);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, folder / L"アプリ.ico");
+  EXPECT_EQ(*second, folder / L"アプリ_2.ico");
+  EXPECT_EQ(fs::file_size(*second), sizeof bytes);
+  // A folder that cannot be made (a file is in its place) gives none.
+  std::ofstream(dir_ / L"blocked") << "x";
+  EXPECT_EQ(util::save_icon_file(dir_ / L"blocked" / L"sub", L"x", bytes), std::nullopt);
+}
+
+TEST(ExpandEnv, ReferencesAreExpandedOtherTextKept) {
+  SetEnvironmentVariableW(L"VORLAPAN_TEST_DIR", L"C:\\データ");
+  EXPECT_EQ(util::expand_env("%VORLAPAN_TEST_DIR%\\a.exe"), "C:\\データ\\a.exe");
+  EXPECT_EQ(util::expand_env("no references"), "no references");
+  EXPECT_EQ(util::expand_env("%VORLAPAN_NOT_SET%"), "%VORLAPAN_NOT_SET%");
+  EXPECT_EQ(util::expand_env(""), "");
+  wchar_t profile[MAX_PATH];
+  ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
+  EXPECT_EQ(util::expand_env("%USERPROFILE%"), win::to_utf8(profile));
+}
+
+// A hidden window of the test's own to post to.
+struct MessageWindow {
+  MessageWindow() {
+    hwnd =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  }
+  ~MessageWindow() {
+    if (hwnd) DestroyWindow(hwnd);
+  }
+  HWND hwnd = nullptr;
+};
+
+// The boxes a window receives, taken as the window procedure takes them.
+std::vector<std::unique_ptr<std::string>> receive(UINT message) {
+  std::vector<std::unique_ptr<std::string>> received;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, message, message, PM_REMOVE))
+    if (auto box = util::take_boxed<std::string>(message, msg.lParam))
+      received.push_back(std::move(box));
+  return received;
+}
+
+constexpr UINT kMessage = WM_APP + 5;
+
+TEST(PostBoxed, TheReceiverGetsWhatWasPostedOnce) {
+  MessageWindow window;
+  ASSERT_TRUE(window.hwnd);
+  ASSERT_TRUE(util::post_boxed(window.hwnd, kMessage, std::string("起動できませんでした")));
+  const auto received = receive(kMessage);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(*received[0], "起動できませんでした");
+}
+
+TEST(PostBoxed, PointersThisProcessDidNotHandOutAreIgnored) {
+  MessageWindow window;
+  ASSERT_TRUE(window.hwnd);
+  std::string on_stack = "not a box";
+  const LPARAM made_up[] = {0, 1, static_cast<LPARAM>(0xDEADBEEF),
+                            reinterpret_cast<LPARAM>(&on_stack)};
+  for (const LPARAM lparam : made_up) PostMessageW(window.hwnd, kMessage, 0, lparam);
+  EXPECT_TRUE(receive(kMessage).empty());
+
+  // A real box claimed with another message or type is refused, and stays
+  // its own receiver's.
+  ASSERT_TRUE(util::post_boxed(window.hwnd, kMessage, std::string("mine")));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, kMessage, kMessage, PM_REMOVE));
+  EXPECT_EQ(util::take_boxed<std::string>(kMessage + 1, msg.lParam), nullptr);
+  EXPECT_EQ(util::take_boxed<int>(kMessage, msg.lParam), nullptr);
+  const auto box = util::take_boxed<std::string>(kMessage, msg.lParam);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(*box, "mine");
+  // Received once; the same lParam again is no longer a box.
+  EXPECT_EQ(util::take_boxed<std::string>(kMessage, msg.lParam), nullptr);
+}
+
+struct Counted {
+  explicit Counted(std::atomic<int>* alive) : alive(alive) { ++*alive; }
+  Counted(Counted&& other) noexcept : alive(other.alive) { ++*alive; }
+  ~Counted() { --*alive; }
+  std::atomic<int>* alive;
+};
+
+TEST(PostBoxed, AFailedPostFreesThePayload) {
+  std::atomic<int> alive = 0;
+  HWND gone = nullptr;
+  {
+    MessageWindow window;
+    gone = window.hwnd;
+  }
+  EXPECT_FALSE(util::post_boxed(gone, kMessage, Counted(&alive)));
+  EXPECT_EQ(alive.load(), 0);
+}
+
+// Runs a message box on this thread while another thread reads where it
+// appeared and closes it.
+RECT box_rect_for(HWND owner, const char* text) {
+  RECT rect{};
+  std::thread closer([&rect] {
+    for (int i = 0; i < 500; ++i) {
+      HWND box = FindWindowW(L"#32770", L"Vorlapan");
+      if (box && IsWindowVisible(box)) {
+        Sleep(50);  // let the activation (and the centring) happen
+        GetWindowRect(box, &rect);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  EXPECT_EQ(util::message_box(owner, text, MB_OK), IDOK);
+  closer.join();
+  return rect;
+}
+
+RECT work_area() {
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+TEST(MessageBoxPlacement, CentredOnAVisibleOwnerInsideTheWorkArea) {
+  HWND owner = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 300,
+                               200, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  const RECT centred = box_rect_for(owner, "centred");
+  EXPECT_NEAR((centred.left + centred.right) / 2, 400, 1);
+  EXPECT_NEAR((centred.top + centred.bottom) / 2, 250, 1);
+
+  // Near the bottom-right corner the box is pushed in, not centred.
+  const RECT area = work_area();
+  SetWindowPos(owner, nullptr, area.right - 60, area.bottom - 30, 40, 20, SWP_NOZORDER);
+  const RECT pushed = box_rect_for(owner, "pushed in");
+  EXPECT_EQ(pushed.right, area.right);
+  EXPECT_EQ(pushed.bottom, area.bottom);
+  DestroyWindow(owner);
+}
+
+TEST(MessageBoxPlacement, NoHookOutlivesItsBox) {
+  // A box with a hidden owner is left where Windows puts it; in every case
+  // no hook remains, so a later activation of a dialog is not moved.
+  HWND hidden = CreateWindowExW(0, L"STATIC", L"hidden", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+  box_rect_for(hidden, "hidden owner");
+  box_rect_for(nullptr, "no owner");
+  HWND owner = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 100,
+                               100, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  box_rect_for(owner, "centred once");
+  HWND dialog = CreateWindowExW(0, L"#32770", L"Vorlapan", WS_POPUP | WS_VISIBLE, 600, 500, 80, 40,
+                                nullptr, nullptr, nullptr, nullptr);
+  RECT rect;
+  GetWindowRect(dialog, &rect);
+  EXPECT_EQ(rect.left, 600);
+  EXPECT_EQ(rect.top, 500);
+  DestroyWindow(dialog);
+  DestroyWindow(owner);
+  DestroyWindow(hidden);
+}
+
+TEST(Utf16, ConversionsReplaceWhatCannotBeCarried) {
+  EXPECT_EQ(win::to_utf16("タブ1 😀"), L"タブ1 \U0001F600");
+  EXPECT_EQ(win::to_utf8(L"タブ1 \U0001F600"), "タブ1 😀");
+  EXPECT_EQ(win::to_utf8(std::wstring(1, wchar_t(0xD800)) + L"x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(win::to_utf8(std::wstring(1, wchar_t(0xDC00))), "\xEF\xBF\xBD");
+  EXPECT_EQ(win::to_utf16("a\xFF"
+                          "b"),
+            L"a\uFFFDb");
+}
+
+}  // namespace
