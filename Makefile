@@ -23,8 +23,9 @@ $(BUILDS): build-%:
 	cmake --preset $* >/dev/null
 	cmake --build --preset $*
 
-bench: build-bench
+bench: build-bench build-win
 	build/bench/vorlapan_bench $(BENCH_ARGS)
+	scripts/with-wine.sh scripts/wine-run build/win/show_latency.exe
 
 install:
 	scripts/install-deps.sh

@@ -18,7 +18,9 @@ bool within_two_pixels(LONG a, LONG b) { return std::labs(a - b) <= 2; }
 }  // namespace
 
 bool is_fullscreen_at(HWND window, int x, int y) {
-  if (!window || is_desktop_class(window)) return false;
+  // The desktop window itself covers every monitor; it is in front when
+  // nothing else is (Wine gives it after a click on the bare desktop).
+  if (!window || window == GetDesktopWindow() || is_desktop_class(window)) return false;
   const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL);
   if (!monitor || monitor != MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST)) return false;
   MONITORINFO info{};

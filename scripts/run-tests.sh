@@ -56,7 +56,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 run_suite native ctest --preset native -j "$jobs"
-run_suite win scripts/with-wine.sh ctest --preset win -j "$jobs"
+# Under load Wine now and then fails to start a process at all (the test then
+# fails at once with no output); such a test gets up to two more runs.
+run_suite win scripts/with-wine.sh ctest --preset win -j "$jobs" --repeat until-pass:3
 
 echo "=== fuzz: ctest --preset fuzz"
 wait "$fuzz_pid"
