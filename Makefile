@@ -26,6 +26,7 @@ $(BUILDS): build-%:
 bench: build-bench build-win
 	build/bench/vorlapan_bench $(BENCH_ARGS)
 	scripts/with-wine.sh scripts/wine-run build/win/show_latency.exe
+	scripts/with-wine.sh scripts/wine-run build/win/launch_latency.exe
 
 install:
 	scripts/install-deps.sh

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/drag.h"
 #include "app/store.h"
 #include "app/util.h"
 #include "core/edit.h"
@@ -50,21 +51,45 @@ void paint_plain(WindowState& state) {
   EndPaint(state.hwnd, &ps);
 }
 
-bool same_hit(const layout::Hit& a, const layout::Hit& b) { return a == b; }
-
-// A press and release on the same place without a drag.
-void on_click(WindowState& state, const layout::Hit& hit) {
-  if (std::holds_alternative<layout::HitButton>(hit)) {
-    state.pinned = !state.pinned;
-    InvalidateRect(state.hwnd, nullptr, FALSE);
-  }
-}
-
 void on_left_button_up(WindowState& state, int x, int y) {
+  drag::kill_hold_timer(state);
+  if (drag::on_button_up(state, x, y)) return;
   const layout::Hit hit = hit_at(state, x, y);
   const std::optional<layout::Hit> previous = state.last_down_hit;
   state.last_down_hit.reset();
-  if (previous && same_hit(*previous, hit)) on_click(state, hit);
+  // Presses the state machine does not take click only where they were
+  // pressed: the same cell, the same tab, or the same kind of place.
+  if (previous && *previous == hit) on_click(state, hit);
+}
+
+void on_escape(WindowState& state) {
+  if (!std::holds_alternative<drag::Idle>(state.press)) return drag::cancel(state);
+  if (!state.selection.empty()) {
+    state.selection.clear();
+    return repaint(state);
+  }
+  hide(state);
+}
+
+bool set_edge_cursor(WindowState& state) {
+  POINT p = cursor_pos();
+  ScreenToClient(state.hwnd, &p);
+  const wchar_t* cursor = nullptr;
+  switch (drag::edge_cursor(state, p.x, p.y)) {
+    case layout::ResizeEdge::right:
+      cursor = IDC_SIZEWE;
+      break;
+    case layout::ResizeEdge::bottom:
+      cursor = IDC_SIZENS;
+      break;
+    case layout::ResizeEdge::bottom_right:
+      cursor = IDC_SIZENWSE;
+      break;
+    default:
+      return false;
+  }
+  SetCursor(LoadCursorW(nullptr, cursor));
+  return true;
 }
 
 void on_activate(WindowState& state, WPARAM wparam, LPARAM lparam) {
@@ -73,6 +98,7 @@ void on_activate(WindowState& state, WPARAM wparam, LPARAM lparam) {
   if (LOWORD(wparam) != WA_INACTIVE) return;
   if (other && !is_own_process_window(other)) state.hook_target_hwnd = nullptr;
   if (state.shown && !state.pinned && state.modal_depth == 0 && !state.in_size_move &&
+      std::holds_alternative<drag::Idle>(state.press) && !state.ole_drag_active &&
       !state.keep_open_once)
     hide(state);
 }
@@ -135,24 +161,43 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       break;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) {
-        hide(state);
+        on_escape(state);
         return 0;
       }
+      if (wparam == VK_CONTROL) drag::on_ctrl_change(state);
+      break;
+    case WM_KEYUP:
+      if (wparam == VK_CONTROL) drag::on_ctrl_change(state);
       break;
     case WM_TIMER:
       if (wparam == TIMER_AUTO_HIDE) {
         on_auto_hide_timer(state);
         return 0;
       }
+      if (wparam == TIMER_TAB_HOVER) {
+        on_tab_hover_timer(state);
+        return 0;
+      }
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) == HTCLIENT && set_edge_cursor(state)) return TRUE;
       break;
     case WM_MOUSEMOVE:
-      track_mouse_leave(state, false);
+      if (!drag::on_mouse_move(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)))
+        on_mouse_hover(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     case WM_LBUTTONDOWN:
-      state.last_down_hit = hit_at(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      if (!drag::on_button_down(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)))
+        state.last_down_hit = hit_at(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     case WM_LBUTTONUP:
       on_left_button_up(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      on_wheel(state, GET_WHEEL_DELTA_WPARAM(wparam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lparam) != hwnd) drag::cancel(state);
       return 0;
     case WM_POWERBROADCAST:
       if (wparam == PBT_APMRESUMEAUTOMATIC) reinstall_hooks(state.hook_thread_id);
@@ -231,7 +276,8 @@ void run(model::Config config, std::filesystem::path data_dir) {
   state->hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CLASS_NAME, TITLE, WS_POPUP, 0, 0,
                                 100, 100, nullptr, nullptr, instance, state.get());
   if (!state->hwnd) return;
-  // The renderer, icon pool, launcher, tooltip, capture exclusion, tray icon,
+  state->launcher.emplace(launch::start(state->hwnd));
+  // The renderer, icon pool, tooltip, capture exclusion, tray icon,
   // drop target and hook thread start here as they are built.
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
   register_open_hotkey(*state);

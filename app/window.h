@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "app/launch.h"
+#include "core/drag.h"
+#include "core/edit.h"
 #include "core/layout.h"
 #include "core/model.h"
 
@@ -20,7 +24,7 @@ inline constexpr wchar_t TITLE[] = L"Vorlapan";
 // Messages of the main window.
 inline constexpr UINT WM_APP_TOGGLE = WM_APP + 1;
 inline constexpr UINT WM_APP_ICON_LOADED = WM_APP + 4;
-inline constexpr UINT WM_APP_LAUNCH_ERROR = WM_APP + 5;
+inline constexpr UINT WM_APP_LAUNCH_ERROR = launch::WM_APP_LAUNCH_ERROR;
 inline constexpr UINT WM_APP_TRAY = WM_APP + 6;
 inline constexpr UINT WM_APP_TILES_ADDED = WM_APP + 7;
 inline constexpr UINT WM_APP_FOLDER_LISTED = WM_APP + 8;
@@ -47,7 +51,16 @@ struct WindowState {
   std::uint32_t dpi = 96;  // the primary monitor's, taken at every show
   UINT taskbar_created_msg = 0;
   std::uint32_t hook_thread_id = 0;
-  std::optional<layout::Cell> key_focus;
+  std::optional<launch::LauncherHandle> launcher;  // made once the window exists
+  HWND tooltip_hwnd = nullptr;
+  drag::PressState press = drag::Idle{};
+  std::optional<layout::Cell> key_focus;    // also the highlighted cell
+  std::optional<layout::Cell> mouse_focus;  // the cell the pointer last entered
+  std::optional<layout::Cell> folder_hold;  // a press waiting to open a folder menu
+  std::optional<std::size_t> hover_tab;     // the tab header drawn highlighted
+  std::optional<std::size_t> tab_hover;     // the header TIMER_TAB_HOVER waits on
+  std::vector<edit::CellRef> selection;     // Ctrl+clicked tiles, in click order
+  std::int32_t wheel_remainder = 0;
   bool shown = false;
   bool pinned = false;
   bool keep_open_once = false;  // a launch keeps the window through one deactivation
@@ -56,6 +69,7 @@ struct WindowState {
   bool auto_hide_armed = false;
   bool tracking_mouse = false;
   bool tracking_nonclient = false;
+  bool ole_drag_active = false;  // files from another program are over the window
 };
 
 // Creates the window and its services and runs the message loop until WM_QUIT.
@@ -79,6 +93,22 @@ void on_launch_error(WindowState& state, LPARAM lparam);
 void reinstall_hooks(std::uint32_t hook_thread_id);
 bool set_window_pos_dpi(HWND window, int x, int y, int width, int height);
 bool unregister_open_hotkey(HWND window);
+
+// Mouse input besides the press state machine, and launching.
+void repaint(WindowState& state);
+void pop_tooltip(WindowState& state);
+// Shows another tab (an index beyond the tabs or the current one does
+// nothing) and saves, since the current tab is part of the configuration.
+void switch_tab(WindowState& state, std::size_t index);
+void clear_selection(WindowState& state);
+bool tile_at(const model::Tab& tab, std::uint16_t row, std::uint16_t col);
+void on_click(WindowState& state, const layout::Hit& hit);
+void on_wheel(WindowState& state, std::int32_t delta);
+void on_mouse_hover(WindowState& state, int x, int y);
+void on_tab_hover(WindowState& state, bool over_tab, std::size_t tab);
+void on_tab_hover_timer(WindowState& state);
+void resize_to_layout(WindowState& state);
+void launch_tile(WindowState& state, model::Item item);
 
 // Showing, hiding, pinning and auto-hide.
 void toggle_at(WindowState& state, int x, int y);

@@ -28,11 +28,7 @@ void switch_to_assigned_tab(WindowState& state) {
   const auto exe = apps::exe_path_of_process(process_id);
   if (!exe) return;
   const auto tab = edit::find_tab_by_app(state.config.library, *exe);
-  if (!tab || *tab >= state.config.library.tabs.size() || *tab == current_tab(state)) return;
-  state.config.library.last_tab = *tab;
-  state.key_focus.reset();
-  InvalidateRect(state.hwnd, nullptr, FALSE);
-  save_config(state);
+  if (tab) switch_tab(state, *tab);
 }
 
 std::uint32_t primary_monitor_dpi() {
@@ -147,8 +143,19 @@ void hide(WindowState& state) {
   state.keep_open_once = false;
   state.no_activate = false;
   state.key_focus.reset();
+  state.hover_tab.reset();
   state.last_down_hit.reset();
+  pop_tooltip(state);
+  if (state.folder_hold) {
+    state.folder_hold.reset();
+    KillTimer(state.hwnd, TIMER_FOLDER_HOLD);
+  }
   kill_auto_hide(state);
+  if (state.tab_hover) {
+    state.tab_hover.reset();
+    KillTimer(state.hwnd, TIMER_TAB_HOVER);
+  }
+  state.selection.clear();
   state.tracking_mouse = false;
   state.tracking_nonclient = false;
   ShowWindow(state.hwnd, SW_HIDE);
@@ -156,6 +163,7 @@ void hide(WindowState& state) {
 
 bool auto_hide_applies(const WindowState& state) {
   if (!state.shown || state.pinned || state.modal_depth != 0 || state.in_size_move) return false;
+  if (!std::holds_alternative<drag::Idle>(state.press) || state.ole_drag_active) return false;
   RECT rect;
   if (!GetWindowRect(state.hwnd, &rect)) return false;
   const POINT p = cursor_pos();

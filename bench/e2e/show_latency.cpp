@@ -13,49 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/e2e/figures.h"
 #include "core/model.h"
 #include "tests/e2e/big_config.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using e2e::Millis;
+using figures::Clock;
+using figures::elapsed_ms;
+using figures::instance_gone;
+using figures::print_figure;
+using figures::spin_until;
 using namespace std::chrono_literals;
 
 constexpr int TOGGLES = 50;
 constexpr int STARTS = 10;
 constexpr std::uint32_t LIGHT_PAGE = 0xF3F3F3;
-
-double elapsed_ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// Polls without sleeping, so that the figure is not rounded up to a sleep;
-// the time at which the condition first held, or nothing on time-out.
-template <class Condition>
-std::optional<Clock::time_point> spin_until(Condition condition, Millis timeout = 5s) {
-  const auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    if (condition()) return Clock::now();
-    SwitchToThread();
-  }
-  return std::nullopt;
-}
-
-bool instance_gone() {
-  const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Vorlapan_SingleInstance");
-  if (!mutex) return true;
-  CloseHandle(mutex);
-  return false;
-}
 
 struct ShowTimes {
   std::vector<double> visible_ms;
@@ -113,12 +88,6 @@ std::optional<std::vector<double>> measure_starts(Prepare prepare) {
     times.push_back(elapsed_ms(started, *found));
   }
   return times;
-}
-
-void print_figure(const char* what, const std::vector<double>& values) {
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  std::printf("%-52s median %8.2f ms   (min %.2f, max %.2f, n %zu)\n", what, median(values), *low,
-              *high, values.size());
 }
 
 int run() {

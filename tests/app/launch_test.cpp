@@ -73,7 +73,7 @@ TEST_F(Recorder, AnAppTileRunsItsTargetWithItsParametersFolderAndState) {
   tile.show = model::Show::minimized;
   ASSERT_TRUE(launch::shell_execute(tile));
   const auto lines = recorded();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[0].find(L"--one \"two words\""), std::wstring::npos) << lines[0];
   EXPECT_EQ(fs::path(lines[1]), fs::path(L"C:\\windows"));
   EXPECT_EQ(lines[2], std::to_wstring(SW_SHOWMINNOACTIVE));  // minimized without the focus
@@ -82,7 +82,7 @@ TEST_F(Recorder, AnAppTileRunsItsTargetWithItsParametersFolderAndState) {
 TEST_F(Recorder, AnAppTileWithoutAFolderRunsInItsProgramsFolder) {
   ASSERT_TRUE(launch::shell_execute(app_tile()));
   const auto lines = recorded();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(fs::path(lines[1]), fs::path(recorder_path()).parent_path());
   EXPECT_EQ(lines[2], std::to_wstring(SW_SHOWNORMAL));
 }
@@ -275,7 +275,7 @@ TEST_F(Recorder, TheThreadRunsRequestsInOrderAndReportsEachFailure) {
   EXPECT_EQ(errors[0], "起動できませんでした: 壊れたタイル\nnowhere\n知らない特殊フォルダです");
   EXPECT_EQ(errors[1].rfind("親フォルダを開けませんでした: C:\\no such folder\\x.txt\n", 0), 0u)
       << errors[1];
-  EXPECT_EQ(recorded().size(), 3u);  // the launch after the failure was still carried out
+  EXPECT_EQ(recorded().size(), 4u);  // the launch after the failure was still carried out
 }
 
 TEST(LaunchChannel, ASendAfterTheReceiverHasGoneComesBack) {
