@@ -237,6 +237,8 @@ Result shell_execute(const model::Item& tile, const SystemCalls& calls) {
     id_list = model::pidl_from_hex(tile.target);
     if (!id_list) return failure("PIDL が不正です");
   }
+  // The shell would open its current folder for an empty file name.
+  if (!id_list && target->file.empty()) return failure(win::system_message(ERROR_FILE_NOT_FOUND));
   const bool elevated = tile.kind == model::ItemKind::app && tile.run_as_admin;
   const std::wstring params = win::to_utf16(tile.params);
   SHELLEXECUTEINFOW info{};

@@ -95,6 +95,15 @@ TEST(LaunchFailures, EveryFailureHasItsText) {
   ASSERT_FALSE(not_found);
   EXPECT_FALSE(not_found.error().empty());
 
+  // An empty target names nothing; it must not open whatever the shell
+  // takes an empty name for.
+  for (const model::ItemKind kind : {model::ItemKind::app, model::ItemKind::file,
+                                     model::ItemKind::folder, model::ItemKind::url}) {
+    model::Item empty;
+    empty.kind = kind;
+    EXPECT_EQ(launch::shell_execute(empty).error(), win::system_message(ERROR_FILE_NOT_FOUND));
+  }
+
   model::Item folder;
   folder.kind = model::ItemKind::special_folder;
   folder.target = "Desktop";  // keys are compared exactly
