@@ -1,0 +1,448 @@
+// The icon pipeline under Windows: pictures and icon files decoded from bytes
+// made here (by the imaging component's encoders or by hand), headers that
+// claim more than they hold, the icon sources of each kind of tile, and the
+// pool of workers posting its results to a window.
+#include "app/icons.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/util.h"
+#include "app/win/handle.h"
+#include "app/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using icons::Image;
+using Bytes = std::vector<std::uint8_t>;
+
+// Every test runs in a single-threaded apartment, as the program's callers do.
+class Icons : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  }
+  void TearDown() override { CoUninitialize(); }
+};
+
+// --- Pixels and fixtures ----------------------------------------------------
+
+struct Bgra {
+  std::uint8_t b, g, r, a;
+};
+
+// A w × h image whose pixel (x, y) is colour(x, y), in the given alpha form.
+Image make_image(std::uint32_t w, std::uint32_t h,
+                 const std::function<Bgra(std::uint32_t, std::uint32_t)>& colour) {
+  Image image{Bytes(std::size_t{w} * h * 4), w, h};
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const Bgra c = colour(x, y);
+      std::memcpy(&image.pixels[(std::size_t{y} * w + x) * 4], &c, 4);
+    }
+  }
+  return image;
+}
+
+Image solid(std::uint32_t w, std::uint32_t h, Bgra c) {
+  return make_image(w, h, [c](auto, auto) { return c; });
+}
+
+// Straight alpha as encoders take it to premultiplied as decoders give it.
+Image premultiplied(Image image) {
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    const unsigned a = image.pixels[i + 3];
+    for (int c = 0; c < 3; ++c)
+      image.pixels[i + c] = static_cast<std::uint8_t>((image.pixels[i + c] * a + 127) / 255);
+  }
+  return image;
+}
+
+// Equal sizes, and every byte within the tolerance.
+testing::AssertionResult same_pixels(const std::optional<Image>& got, const Image& expected,
+                                     int tolerance = 0) {
+  if (!got) return testing::AssertionFailure() << "no image";
+  if (got->width != expected.width || got->height != expected.height)
+    return testing::AssertionFailure() << got->width << " x " << got->height << " instead of "
+                                       << expected.width << " x " << expected.height;
+  if (got->pixels.size() != expected.pixels.size())
+    return testing::AssertionFailure()
+           << got->pixels.size() << " bytes instead of " << expected.pixels.size();
+  for (std::size_t i = 0; i < got->pixels.size(); ++i) {
+    if (std::abs(got->pixels[i] - expected.pixels[i]) > tolerance)
+      return testing::AssertionFailure()
+             << "byte " << i << " (pixel " << i / 4 << ") is " << int{got->pixels[i]}
+             << " instead of " << int{expected.pixels[i]};
+  }
+  return testing::AssertionSuccess();
+}
+
+win::ComPtr<IWICImagingFactory> wic_factory() {
+  win::ComPtr<IWICImagingFactory> factory;
+  EXPECT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_PPV_ARGS(&factory))));
+  return factory;
+}
+
+// The bytes of a file of the container format holding the straight-alpha
+// image, written by the imaging component's encoder.
+Bytes encode(const GUID& container, const Image& image) {
+  const auto factory = wic_factory();
+  win::ComPtr<IStream> stream;
+  win::ComPtr<IWICBitmapEncoder> encoder;
+  win::ComPtr<IWICBitmapFrameEncode> frame;
+  if (!factory || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) ||
+      FAILED(factory->CreateEncoder(container, nullptr, &encoder)) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(image.width, image.height)))
+    return {};
+  // A format the encoder does not take is converted from straight BGRA.
+  win::ComPtr<IWICBitmap> bitmap;
+  if (FAILED(factory->CreateBitmapFromMemory(image.width, image.height,
+                                             GUID_WICPixelFormat32bppBGRA, image.width * 4,
+                                             static_cast<UINT>(image.pixels.size()),
+                                             const_cast<BYTE*>(image.pixels.data()), &bitmap)) ||
+      FAILED(frame->WriteSource(bitmap.Get(), nullptr)) || FAILED(frame->Commit()) ||
+      FAILED(encoder->Commit()))
+    return {};
+  HGLOBAL memory = nullptr;
+  if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) return {};
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  const auto* data = static_cast<const std::uint8_t*>(GlobalLock(memory));
+  Bytes bytes(data, data + stat.cbSize.QuadPart);
+  GlobalUnlock(memory);
+  return bytes;
+}
+
+void put16(Bytes& b, std::size_t at, std::uint16_t v) {
+  b[at] = v & 0xFF;
+  b[at + 1] = v >> 8;
+}
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// One image of an icon file: a 32-bit bitmap with straight alpha, or the
+// bytes of a PNG file.
+struct IcoImage {
+  std::uint32_t side;
+  Bytes data;
+};
+
+IcoImage bitmap_entry(const Image& straight) {
+  const std::uint32_t s = straight.width;
+  Bytes data(40);
+  put32(data, 0, 40);
+  put32(data, 4, s);
+  put32(data, 8, 2 * s);  // colour rows and mask rows
+  put16(data, 12, 1);
+  put16(data, 14, 32);
+  for (std::uint32_t row = s; row-- > 0;)  // bottom row first
+    data.insert(data.end(), straight.pixels.begin() + row * s * 4,
+                straight.pixels.begin() + (row + 1) * s * 4);
+  data.resize(data.size() + s * ((s + 31) / 32) * 4);  // an AND mask that masks nothing
+  return {s, std::move(data)};
+}
+
+// The icon directory: header, one 16-byte entry per image, the images.
+Bytes ico_file(const std::vector<IcoImage>& images) {
+  Bytes file(6 + 16 * images.size());
+  put16(file, 2, 1);
+  put16(file, 4, static_cast<std::uint16_t>(images.size()));
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    file[entry] = file[entry + 1] =
+        images[i].side < 256 ? static_cast<std::uint8_t>(images[i].side) : 0;
+    put16(file, entry + 4, 1);
+    put16(file, entry + 6, 32);
+    put32(file, entry + 8, static_cast<std::uint32_t>(images[i].data.size()));
+    put32(file, entry + 12, static_cast<std::uint32_t>(file.size()));
+    file.insert(file.end(), images[i].data.begin(), images[i].data.end());
+  }
+  return file;
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// The PNG with its header chunk claiming another size, its checksum made good
+// again so that the claim is believed.
+Bytes png_claiming(Bytes png, std::uint32_t width, std::uint32_t height) {
+  // Signature (8), length (4), "IHDR" (4), width, height, 5 more bytes, CRC.
+  auto be32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = (v >> (24 - 8 * i)) & 0xFF;
+  };
+  be32(16, width);
+  be32(20, height);
+  be32(29, crc32(&png[12], 17));
+  return png;
+}
+
+// A BMP file (14-byte file header, then BITMAPINFOHEADER) claiming a size.
+Bytes bmp_claiming(Bytes bmp, std::int32_t width, std::int32_t height) {
+  put32(bmp, 18, static_cast<std::uint32_t>(width));
+  put32(bmp, 22, static_cast<std::uint32_t>(height));
+  return bmp;
+}
+
+class TempFolder : public Icons {
+ protected:
+  void SetUp() override {
+    Icons::SetUp();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    dir_ = fs::path(temp) / (L"vorlapan-icons-" + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    Icons::TearDown();
+  }
+  fs::path write(const wchar_t* name, const Bytes& bytes) const {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+  }
+  fs::path dir_;
+};
+
+// A straight-alpha picture with opaque, half-transparent and clear pixels.
+Image test_picture(std::uint32_t w, std::uint32_t h) {
+  return make_image(w, h, [](std::uint32_t x, std::uint32_t y) {
+    const auto a = static_cast<std::uint8_t>(x % 3 == 0 ? 255 : x % 3 == 1 ? 128 : 0);
+    return Bgra{static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(60 * y), 200, a};
+  });
+}
+
+Image opaque(Image image) {
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+
+// --- Decoding -------------------------------------------------------------
+
+using DecodeImage = TempFolder;
+
+TEST_F(DecodeImage, EachFormatToPremultipliedRowsTopDown) {
+  const Image picture = test_picture(5, 3);
+  const Image icon = test_picture(16, 16);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    Image expected;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"PNG", encode(GUID_ContainerFormatPng, picture), premultiplied(picture), 1},
+      // A 32-bit BMP has no alpha to speak of: every pixel is opaque.
+      {"BMP", encode(GUID_ContainerFormatBmp, opaque(picture)), opaque(picture), 0},
+      {"JPEG", encode(GUID_ContainerFormatJpeg, solid(16, 8, {30, 120, 220, 255})),
+       solid(16, 8, {30, 120, 220, 255}), 6},
+      {"ICO of 32-bit bitmaps", ico_file({bitmap_entry(icon)}), premultiplied(icon), 1},
+      {"ICO holding a PNG", ico_file({{16, encode(GUID_ContainerFormatPng, icon)}}),
+       premultiplied(icon), 1},
+      {"ICO: the first image only",
+       ico_file({bitmap_entry(icon), bitmap_entry(solid(32, 32, {0, 0, 255, 255}))}),
+       premultiplied(icon), 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.what;
+    EXPECT_TRUE(same_pixels(icons::decode_image_bytes(c.bytes, 4096), c.expected, c.tolerance))
+        << c.what;
+    const fs::path file = write(L"絵.bin", c.bytes);  // a name beyond the ANSI code page
+    EXPECT_TRUE(same_pixels(icons::decode_image_file(file, 4096), c.expected, c.tolerance))
+        << c.what << " from a file";
+  }
+}
+
+TEST_F(DecodeImage, ScaledDownSoThatNeitherSideExceedsTheLimit) {
+  struct Case {
+    std::uint32_t w, h, limit, expected_w, expected_h;
+  };
+  const Case cases[] = {
+      {5000, 2500, 4096, 4096, 2048},
+      {300, 200, 512, 300, 200},
+      {1, 3000, 512, 1, 512},
+      {40, 10, 8, 8, 2},
+  };
+  const Bgra colour{10, 150, 250, 255};
+  for (const Case& c : cases) {
+    const Bytes png = encode(GUID_ContainerFormatPng, solid(c.w, c.h, colour));
+    EXPECT_TRUE(same_pixels(icons::decode_image_bytes(png, c.limit),
+                            solid(c.expected_w, c.expected_h, colour), 1))
+        << c.w << " x " << c.h << " at " << c.limit;
+  }
+  // Unscaled, every pixel is kept as it was.
+  const Image picture = test_picture(300, 200);
+  EXPECT_TRUE(same_pixels(icons::decode_image_bytes(encode(GUID_ContainerFormatPng, picture), 512),
+                          premultiplied(picture), 1));
+}
+
+TEST_F(DecodeImage, NothingThatIsNoPicture) {
+  const Bytes png = encode(GUID_ContainerFormatPng, test_picture(8, 8));
+  const Bytes text = {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  const Bytes cases[] = {{},
+                         text,
+                         Bytes(png.begin(), png.begin() + png.size() / 2),
+                         Bytes(png.begin(), png.begin() + 8)};
+  for (const Bytes& bytes : cases) {
+    EXPECT_EQ(icons::decode_image_bytes(bytes, 512), std::nullopt) << bytes.size() << " bytes";
+    EXPECT_EQ(icons::decode_image_file(write(L"bad.png", bytes), 512), std::nullopt)
+        << bytes.size() << " bytes";
+  }
+  EXPECT_EQ(icons::decode_image_file(dir_ / L"missing.png", 512), std::nullopt);
+  EXPECT_EQ(icons::decode_image_file(dir_, 512), std::nullopt);  // a folder
+}
+
+// Headers may claim sizes that their files do not hold; neither a wrapped
+// buffer size nor an allocation of what the header claims may follow.
+TEST_F(DecodeImage, HeadersThatClaimMoreThanTheyHoldGiveNothing) {
+  constexpr std::uint32_t kGiga = std::uint32_t{1} << 30;
+  const Bytes png = encode(GUID_ContainerFormatPng, test_picture(16, 16));
+  const Bytes bmp = encode(GUID_ContainerFormatBmp, opaque(test_picture(16, 16)));
+  ASSERT_FALSE(png.empty() || bmp.empty());
+  Bytes entry_past_end = ico_file({bitmap_entry(test_picture(16, 16))});
+  put32(entry_past_end, 6 + 8, 0xFFFFFFF0);  // bytes in the image
+  Bytes entry_offset_past_end = ico_file({bitmap_entry(test_picture(16, 16))});
+  put32(entry_offset_past_end, 6 + 12, 0x7FFFFFF0);
+  IcoImage tall = bitmap_entry(test_picture(16, 16));
+  put32(tall.data, 4, 1);
+  put32(tall.data, 8, 2 * kGiga);  // 1 × 2^30 colour rows and as many mask rows
+  IcoImage wide = bitmap_entry(test_picture(16, 16));
+  put32(wide.data, 4, 0x7FFFFFFF);
+  IcoImage many = bitmap_entry(test_picture(16, 16));
+  many.side = 0;  // the directory claims 256 × 256
+  // A directory that lies about an image's bytes or side may still give
+  // the picture the file holds, never more.
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::uint32_t at_most = 0;  // 0: no image
+  };
+  const Case cases[] = {
+      {"PNG of 1 x 2^30", png_claiming(png, 1, kGiga)},
+      {"PNG of 2^30 x 1", png_claiming(png, kGiga, 1)},
+      {"PNG of 2^31-1 squared", png_claiming(png, 0x7FFFFFFF, 0x7FFFFFFF)},
+      {"PNG of 2^16 x 2^14 (4 bytes each: 2^32)", png_claiming(png, 1 << 16, 1 << 14)},
+      {"BMP of 1 x 2^30", bmp_claiming(bmp, 1, static_cast<std::int32_t>(kGiga))},
+      {"BMP of 1 x -2^30 (top-down)", bmp_claiming(bmp, 1, -static_cast<std::int32_t>(kGiga))},
+      {"BMP of 2^16 x 2^14", bmp_claiming(bmp, 1 << 16, 1 << 14)},
+      {"ICO bitmap of 1 x 2^30", ico_file({tall})},
+      {"ICO bitmap of 2^31-1 x 16", ico_file({wide})},
+      {"ICO holding a PNG of 1 x 2^30", ico_file({{16, png_claiming(png, 1, kGiga)}})},
+      {"ICO holding a PNG of 2^16 x 2^14", ico_file({{16, png_claiming(png, 1 << 16, 1 << 14)}})},
+      {"ICO entry starting past the file", entry_offset_past_end},
+      {"ICO entry larger than the file", entry_past_end, 16},
+      {"ICO directory claiming 256 for 16", ico_file({many}), 16},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t limit : {16u, 4096u, 0xFFFFFFFFu}) {
+      const auto image = icons::decode_image_bytes(c.bytes, limit);
+      if (c.at_most == 0) {
+        EXPECT_EQ(image, std::nullopt) << c.what << " at " << limit;
+      } else if (image) {
+        EXPECT_LE(std::max(image->width, image->height), c.at_most) << c.what << " at " << limit;
+        EXPECT_EQ(image->pixels.size(), std::size_t{image->width} * image->height * 4) << c.what;
+      }
+      const auto from_file = icons::decode_image_file(write(L"claims.bin", c.bytes), limit);
+      EXPECT_EQ(from_file, image) << c.what << " from a file at " << limit;
+    }
+  }
+}
+
+// A bitmap source of the test's own that claims a size and counts the pixel
+// copies asked of it.
+class ClaimingSource : public IWICBitmapSource {
+ public:
+  ClaimingSource(UINT width, UINT height, Bytes pixels = {})
+      : width_(width), height_(height), pixels_(std::move(pixels)) {}
+  int copies = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
+      *out = static_cast<IWICBitmapSource*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
+    *width = width_;
+    *height = height_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
+    *format = GUID_WICPixelFormat32bppPBGRA;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override {
+    *x = *y = 96;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override {
+    return WINCODEC_ERR_PALETTEUNAVAILABLE;
+  }
+  HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size,
+                                       BYTE* out) override {
+    ++copies;
+    const WICRect whole{0, 0, static_cast<INT>(width_), static_cast<INT>(height_)};
+    const WICRect r = rect ? *rect : whole;
+    if (pixels_.size() < std::size_t{width_} * height_ * 4 ||
+        std::uint64_t{stride} * (r.Height - 1) + r.Width * 4 > size)
+      return E_INVALIDARG;
+    for (INT y = 0; y < r.Height; ++y)
+      std::memcpy(out + std::size_t{stride} * y,
+                  &pixels_[((r.Y + y) * std::size_t{width_} + r.X) * 4], r.Width * 4);
+    return S_OK;
+  }
+
+ private:
+  UINT width_, height_;
+  Bytes pixels_;
+  ULONG refs_ = 1;
+};
+
+TEST_F(Icons, PixelsAreCopiedOnlyIntoABufferOfTheWholeCheckedSize) {
+  const Image honest = premultiplied(test_picture(3, 2));
+  ClaimingSource source(3, 2, honest.pixels);
+  EXPECT_TRUE(same_pixels(icons::to_pbgra_pixels(&source), honest));
+  EXPECT_GE(source.copies, 1);
+
+  // 2^16 × 2^14 pixels of 4 bytes are 2^32 bytes: 0 in 32-bit arithmetic.
+  const std::pair<UINT, UINT> claims[] = {
+      {1 << 16, 1 << 14}, {1, 1u << 30}, {0xFFFFFFFF, 0xFFFFFFFF}, {0, 5}};
+  for (const auto& [w, h] : claims) {
+    ClaimingSource liar(w, h);
+    EXPECT_EQ(icons::to_pbgra_pixels(&liar), std::nullopt) << w << " x " << h;
+    EXPECT_EQ(liar.copies, 0) << w << " x " << h;
+  }
+  EXPECT_EQ(icons::to_pbgra_pixels(nullptr), std::nullopt);
+}
+
+}  // namespace
