@@ -445,4 +445,239 @@ TEST_F(Icons, PixelsAreCopiedOnlyIntoABufferOfTheWholeCheckedSize) {
   EXPECT_EQ(icons::to_pbgra_pixels(nullptr), std::nullopt);
 }
 
+// --- Icon sources ---------------------------------------------------------
+
+testing::AssertionResult square_icon(const std::optional<Image>& image, std::uint32_t size) {
+  if (!image) return testing::AssertionFailure() << "no image";
+  if (image->width != size || image->height != size)
+    return testing::AssertionFailure()
+           << image->width << " x " << image->height << " instead of " << size;
+  if (icons::is_blank(*image)) return testing::AssertionFailure() << "nothing drawn";
+  return testing::AssertionSuccess();
+}
+
+std::string system_file(const char* name) {
+  return icons::system32_path(std::string("%SystemRoot%\\System32\\") + name);
+}
+
+model::Item tile(model::ItemKind kind, std::string target,
+                 std::optional<model::IconRef> icon = std::nullopt) {
+  model::Item item;
+  item.kind = kind;
+  item.target = std::move(target);
+  item.icon = std::move(icon);
+  return item;
+}
+
+TEST_F(Icons, ExtractedIconsAtTheAskedSize) {
+  const std::string shell32 = system_file("shell32.dll");
+  for (const std::uint32_t size : {16u, 24u, 32u, 48u, 256u})
+    EXPECT_TRUE(square_icon(icons::extract_icon(shell32, 27, size), size)) << size;
+  // Icon locations keep the %VAR% references that icon choosers give.
+  const auto third = icons::extract_icon(shell32, 3, 32);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(
+      same_pixels(icons::extract_icon("%SystemRoot%\\System32\\shell32.dll", 3, 32), *third));
+  EXPECT_FALSE(same_pixels(icons::extract_icon(shell32, 27, 32), *third));
+
+  const std::pair<std::string, std::uint32_t> nothing[] = {
+      {"C:\\no such folder\\none.dll", 32}, {shell32, 0}, {shell32, 0x10000}, {"", 32}};
+  for (const auto& [file, size] : nothing)
+    EXPECT_EQ(icons::extract_icon(file, 27, size), std::nullopt) << file << " at " << size;
+  EXPECT_EQ(icons::extract_icon(system_file("notepad.exe"), 500, 32),
+            std::nullopt);  // no such index
+}
+
+TEST_F(Icons, EachKindOfTileFromItsSource) {
+  using model::ItemKind;
+  const std::string shell32 = system_file("shell32.dll");
+  const model::IconRef custom{"%SystemRoot%\\System32\\shell32.dll", 3};
+  const auto custom_icon = icons::extract_icon(shell32, 3, 40);
+  const auto shutdown_icon = icons::extract_icon(shell32, 27, 40);
+  const auto menu_icon = icons::extract_icon(shell32, 112, 40);
+  ASSERT_TRUE(custom_icon && shutdown_icon && menu_icon);
+
+  // A custom icon whatever the kind, keys and text tiles included.
+  for (const ItemKind kind : {ItemKind::app, ItemKind::url, ItemKind::keys, ItemKind::text,
+                              ItemKind::system, ItemKind::shutdown, ItemKind::special_folder})
+    EXPECT_TRUE(
+        same_pixels(icons::item_icon(tile(kind, "C:\\missing.exe", custom), 40), *custom_icon))
+        << int(kind);
+
+  EXPECT_TRUE(
+      same_pixels(icons::item_icon(tile(ItemKind::system, "shutdown"), 40), *shutdown_icon));
+  EXPECT_TRUE(
+      same_pixels(icons::item_icon(tile(ItemKind::system, "shutdown_menu"), 40), *menu_icon));
+
+  const model::Item no_image[] = {
+      tile(ItemKind::url, "https://example.com/"),  // the stock world icon is drawn instead
+      tile(ItemKind::keys, "Ctrl+C"),
+      tile(ItemKind::text, "こんにちは"),
+      tile(ItemKind::shutdown, ""),
+      tile(ItemKind::restart, ""),
+      tile(ItemKind::sign_out, ""),
+      tile(ItemKind::system, "reboot"),
+      tile(ItemKind::system, "Shutdown"),
+      tile(ItemKind::special_folder, "no_such_folder"),
+      tile(ItemKind::shell_item, "not hex"),
+      tile(ItemKind::shell_item, "0400"),  // an id list that runs past its end
+      tile(ItemKind::app, "C:\\no such folder\\none.exe"),
+      tile(ItemKind::file, ""),
+  };
+  for (const model::Item& item : no_image)
+    EXPECT_EQ(icons::item_icon(item, 40), std::nullopt) << int(item.kind) << " " << item.target;
+}
+
+TEST_F(Icons, StockIconsOnlyForTheKindsThatHaveOne) {
+  for (std::uint8_t kind = 0; kind <= 13; ++kind) {
+    const auto image = icons::stock_icon(kind, 24);
+    if (icons::stock_icon_of(kind)) {
+      EXPECT_TRUE(square_icon(image, 24)) << int{kind};
+    } else {
+      EXPECT_EQ(image, std::nullopt) << int{kind};
+    }
+  }
+  EXPECT_TRUE(square_icon(icons::stock_icon(0, 48), 48));
+}
+
+// Sets an environment variable for one scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    wchar_t old[512];
+    const DWORD n = GetEnvironmentVariableW(name, old, 512);
+    if (n > 0 && n < 512) old_ = old;
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> old_;
+};
+
+TEST_F(Icons, SystemFilesUnderTheSystemRoot) {
+  {
+    const ScopedVariable root(L"SystemRoot", L"D:\\W");
+    EXPECT_EQ(icons::system32_path("%SystemRoot%\\System32\\imageres.dll"),
+              "D:\\W\\System32\\imageres.dll");
+  }
+  const std::array<std::wstring, 2> unusable = {std::wstring(), std::wstring(L"C:\\\xD800x")};
+  for (const std::wstring& value : unusable) {
+    const ScopedVariable root(L"SystemRoot", value.empty() ? nullptr : value.c_str());
+    EXPECT_EQ(icons::system32_path("%SystemRoot%\\System32\\shell32.dll"),
+              "C:\\Windows\\System32\\shell32.dll");
+  }
+  EXPECT_EQ(icons::system32_path("C:\\tools\\x.exe"), "C:\\tools\\x.exe");
+}
+
+// A shell image factory of the test's own: answers each size with a bitmap
+// made from a given image (or fails), and remembers what it was asked.
+class ScriptedFactory : public IShellItemImageFactory {
+ public:
+  std::map<LONG, Image> answers;
+  std::vector<LONG> asked;
+  std::vector<SIIGBF> flags;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IShellItemImageFactory)) {
+      *out = static_cast<IShellItemImageFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetImage(SIZE size, SIIGBF how, HBITMAP* out) override {
+    asked.push_back(size.cx);
+    flags.push_back(how);
+    *out = nullptr;
+    const auto it = answers.find(size.cx);
+    if (size.cx != size.cy || it == answers.end()) return E_FAIL;
+    *out = dib_of(it->second);
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  // A top-down 32-bit section holding the premultiplied pixels, as the
+  // shell hands its images out.
+  static HBITMAP dib_of(const Image& image) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(image.width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(image.height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) std::memcpy(bits, image.pixels.data(), image.pixels.size());
+    return bitmap;
+  }
+};
+
+// A premultiplied image with an opaque frame two pixels wide and a square
+// picture of `inner` pixels in the middle, as some shells draw small icons.
+Image framed(std::uint32_t size, std::uint32_t inner) {
+  const std::uint32_t from = (size - inner) / 2;
+  return make_image(size, size, [=](std::uint32_t x, std::uint32_t y) {
+    if (x < 2 || y < 2 || x >= size - 2 || y >= size - 2) return Bgra{90, 90, 90, 255};
+    if (x >= from && x < from + inner && y >= from && y < from + inner)
+      return Bgra{0, 64, 128, 128};
+    return Bgra{0, 0, 0, 0};
+  });
+}
+
+Image plain_icon(std::uint32_t size) {
+  return make_image(size, size, [](std::uint32_t x, std::uint32_t y) {
+    return Bgra{static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 100, 255};
+  });
+}
+
+TEST_F(Icons, AFramedShellImageIsAskedForAgainAtThePicturesSize) {
+  struct Case {
+    const char* what;
+    std::map<LONG, Image> answers;
+    LONG size;
+    std::vector<LONG> asked;
+    std::optional<Image> expected;
+  };
+  const Case cases[] = {
+      {"framed: the picture at its own size",
+       {{48, framed(48, 16)}, {16, plain_icon(16)}},
+       48,
+       {48, 16},
+       plain_icon(16)},
+      {"framed again: the first image",
+       {{48, framed(48, 16)}, {16, framed(16, 6)}},
+       48,
+       {48, 16},
+       framed(48, 16)},
+      {"the second request fails: the first image",
+       {{48, framed(48, 16)}},
+       48,
+       {48, 16},
+       framed(48, 16)},
+      {"not framed", {{48, plain_icon(48)}}, 48, {48}, plain_icon(48)},
+      {"framed at the asked side: unchanged", {{16, framed(48, 16)}}, 16, {16}, framed(48, 16)},
+      {"no image", {}, 48, {48}, std::nullopt},
+      // Some shells answer every request with one transparent pixel.
+      {"nothing drawn", {{48, solid(1, 1, {0, 0, 0, 0})}}, 48, {48}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScriptedFactory factory;
+    factory.answers = c.answers;
+    const auto image = icons::shell_image(&factory, static_cast<std::uint32_t>(c.size));
+    EXPECT_EQ(factory.asked, c.asked) << c.what;
+    if (c.expected) {
+      EXPECT_TRUE(same_pixels(image, *c.expected)) << c.what;
+    } else {
+      EXPECT_EQ(image, std::nullopt) << c.what;
+    }
+    for (const SIIGBF how : factory.flags)
+      EXPECT_EQ(how, SIIGBF_ICONONLY) << c.what;  // never thumbnails
+  }
+  EXPECT_EQ(icons::shell_image(nullptr, 48), std::nullopt);
+}
+
 }  // namespace
