@@ -680,4 +680,188 @@ TEST_F(Icons, AFramedShellImageIsAskedForAgainAtThePicturesSize) {
   EXPECT_EQ(icons::shell_image(nullptr, 48), std::nullopt);
 }
 
+// --- The pool -------------------------------------------------------------
+
+// A message-only window of the test's own that the pool posts to.
+struct ResultWindow {
+  ResultWindow() {
+    hwnd =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  }
+  ~ResultWindow() {
+    if (hwnd) DestroyWindow(hwnd);
+  }
+  // The results posted to the window, taken as the main window takes them,
+  // until `count` have come (or a minute has passed, so that a lost result
+  // fails the test rather than hanging it).
+  std::vector<icons::IconResult> receive(std::size_t count) const {
+    std::vector<icons::IconResult> results;
+    const ULONGLONG give_up = GetTickCount64() + 60'000;
+    while (results.size() < count && GetTickCount64() < give_up) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+      MSG msg;
+      while (
+          PeekMessageW(&msg, hwnd, icons::WM_APP_ICON_LOADED, icons::WM_APP_ICON_LOADED, PM_REMOVE))
+        if (auto box = util::take_boxed<icons::IconResult>(msg.message, msg.lParam))
+          results.push_back(std::move(*box));
+    }
+    return results;
+  }
+  HWND hwnd = nullptr;
+};
+
+bool idle(icons::IconQueue& queue) {
+  const std::lock_guard lock(queue.mutex);
+  return queue.requests.empty();
+}
+
+TEST_F(Icons, ThePoolAnswersEveryRequestOnceWithItsKeyAndIcon) {
+  using model::ItemKind;
+  ResultWindow window;
+  ASSERT_TRUE(window.hwnd);
+  const model::Item tiles[] = {
+      tile(ItemKind::app, system_file("notepad.exe")),
+      tile(ItemKind::file, icons::system32_path("%SystemRoot%\\win.ini")),
+      tile(ItemKind::folder, icons::system32_path("%SystemRoot%")),
+      tile(ItemKind::app, "C:\\no such folder\\none.exe"),
+      tile(ItemKind::file, "C:\\no such folder\\none.txt"),
+      tile(ItemKind::url, "https://example.com/"),
+      tile(ItemKind::app, system_file("notepad.exe"),
+           model::IconRef{system_file("notepad.exe"), 0}),
+      tile(ItemKind::system, "shutdown"),
+      tile(ItemKind::special_folder, "videos"),
+  };
+  std::vector<icons::IconKey> keys;
+  const auto queue = icons::start_pool(window.hwnd);
+  for (const std::uint32_t size : {16u, 40u}) {
+    for (const model::Item& item : tiles) {
+      keys.push_back(icons::request_key(item, size));
+      icons::enqueue(*queue, keys.back(), item);
+    }
+  }
+  const auto results = window.receive(keys.size());
+  ASSERT_EQ(results.size(), keys.size());
+  EXPECT_TRUE(idle(*queue));
+
+  // Each key once; each image what the sources make of the tile at the key's
+  // size (nothing for a missing file or a URL).
+  std::vector<icons::IconKey> answered;
+  for (const icons::IconResult& result : results) answered.push_back(result.key);
+  for (const icons::IconKey& key : keys)
+    EXPECT_EQ(std::count(answered.begin(), answered.end(), key), 1)
+        << key.target << " at " << key.size;
+  for (const icons::IconResult& result : results) {
+    const auto it = std::find_if(std::begin(tiles), std::end(tiles), [&](const model::Item& t) {
+      return icons::request_key(t, result.key.size) == result.key;
+    });
+    ASSERT_NE(it, std::end(tiles)) << result.key.target;
+    const model::Item& item = *it;
+    const auto direct = icons::item_icon(item, result.key.size);
+    if (direct) {
+      EXPECT_TRUE(same_pixels(result.image, *direct)) << item.target << " at " << result.key.size;
+    } else {
+      EXPECT_EQ(result.image, std::nullopt) << item.target << " at " << result.key.size;
+    }
+    if (item.icon || item.kind == ItemKind::system) {
+      EXPECT_TRUE(square_icon(result.image, result.key.size)) << item.target;
+    }
+    if (item.target.starts_with("C:\\no such") || item.kind == ItemKind::url) {
+      EXPECT_EQ(result.image, std::nullopt) << item.target;
+    }
+  }
+}
+
+TEST_F(Icons, RequestsAreServedInQueueOrderAndNothingIsMerged) {
+  ResultWindow window;
+  ASSERT_TRUE(window.hwnd);
+  const model::Item item = tile(model::ItemKind::url, "https://example.com/");
+  std::vector<icons::IconKey> keys;
+  for (std::uint32_t size = 1; size <= 60; ++size) keys.push_back(icons::request_key(item, size));
+  keys.push_back(keys.front());  // asked twice: made twice (the window asks once)
+
+  // One worker's turns answer in the order of the queue.
+  icons::IconQueue queue;
+  for (const icons::IconKey& key : keys) icons::enqueue(queue, key, item);
+  for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(icons::serve_next(queue, window.hwnd));
+  std::vector<icons::IconKey> answered;
+  for (icons::IconResult& result : window.receive(keys.size())) answered.push_back(result.key);
+  EXPECT_EQ(answered, keys);
+
+  // Three workers finish in any order, but every request is answered.
+  const auto pool = icons::start_pool(window.hwnd);
+  for (const icons::IconKey& key : keys) icons::enqueue(*pool, key, item);
+  answered.clear();
+  for (icons::IconResult& result : window.receive(keys.size())) answered.push_back(result.key);
+  const auto by_size = [](const icons::IconKey& a, const icons::IconKey& b) {
+    return a.size < b.size;
+  };
+  std::sort(answered.begin(), answered.end(), by_size);
+  std::sort(keys.begin(), keys.end(), by_size);
+  EXPECT_EQ(answered, keys);
+}
+
+TEST_F(Icons, WorkQueuedForAWindowThatIsGoneIsDroppedAndThePoolGoesOn) {
+  const std::string shell32 = system_file("shell32.dll");
+  std::shared_ptr<icons::IconQueue> queue;
+  {
+    ResultWindow gone;
+    ASSERT_TRUE(gone.hwnd);
+    queue = icons::start_pool(gone.hwnd);
+    for (std::int32_t index = 0; index < 40; ++index) {
+      const model::Item item = tile(model::ItemKind::app, "x", model::IconRef{shell32, index % 4});
+      icons::enqueue(*queue, icons::request_key(item, 32 + index), item);
+    }
+  }
+  // The workers keep taking requests whose posts fail, freeing each result.
+  const ULONGLONG give_up = GetTickCount64() + 60'000;
+  while (!idle(*queue) && GetTickCount64() < give_up) Sleep(10);
+  EXPECT_TRUE(idle(*queue));
+
+  // The workers are still there to take what comes next.
+  const model::Item item = tile(model::ItemKind::url, "https://example.com/");
+  icons::enqueue(*queue, icons::request_key(item, 16), item);
+  while (!idle(*queue) && GetTickCount64() < give_up) Sleep(10);
+  EXPECT_TRUE(idle(*queue));
+}
+
+TEST_F(Icons, AResultWithNowhereToGoIsFreedAtOnce) {
+  HWND gone = nullptr;
+  {
+    ResultWindow window;
+    gone = window.hwnd;
+  }
+  const model::Item item = tile(model::ItemKind::url, "https://example.com/");
+  for (const HWND window : {gone, HWND{}}) {
+    icons::IconQueue queue;
+    icons::enqueue(queue, icons::request_key(item, 16), item);
+    EXPECT_FALSE(icons::serve_next(queue, window));
+    EXPECT_TRUE(idle(queue));
+  }
+  // Without a window a post would land in this thread's own queue, which a
+  // worker never reads.
+  MSG msg;
+  EXPECT_FALSE(
+      PeekMessageW(&msg, nullptr, icons::WM_APP_ICON_LOADED, icons::WM_APP_ICON_LOADED, PM_REMOVE));
+}
+
+// The program may end while the workers are busy and requests are waiting.
+TEST(IconsExit, TheProcessEndsWithWorkQueued) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ResultWindow window;
+        const auto queue = icons::start_pool(window.hwnd);
+        const std::string shell32 = system_file("shell32.dll");
+        for (std::int32_t index = 0; index < 200; ++index) {
+          const model::Item item =
+              tile(model::ItemKind::app, "x", model::IconRef{shell32, index % 8});
+          icons::enqueue(*queue, icons::request_key(item, 16 + index), item);
+        }
+        window.receive(3);
+        std::exit(7);
+      },
+      testing::ExitedWithCode(7), "");
+}
+
 }  // namespace
