@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -846,7 +845,6 @@ TEST_F(Icons, AResultWithNowhereToGoIsFreedAtOnce) {
 
 // The program may end while the workers are busy and requests are waiting.
 TEST(IconsExit, TheProcessEndsWithWorkQueued) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
