@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/layout.h"
 #include "core/model.h"
+#include "core/shell.h"
 
 namespace icons {
 
@@ -33,6 +36,60 @@ inline constexpr std::uint64_t MAX_IMAGE_PIXELS = 64ull * 1024 * 1024;
 // either side is 0 or the image is larger than the budget.
 std::optional<std::size_t> image_bytes(std::uint64_t width, std::uint64_t height,
                                        std::uint64_t max_pixels = MAX_IMAGE_PIXELS);
+
+// The largest frame a decoder is asked to read, before any scaling: a header
+// may claim far more pixels than its file holds, and the decoders would set
+// aside memory for what the header says.
+inline constexpr std::uint64_t MAX_FRAME_PIXELS = 256ull * 1024 * 1024;
+
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const ImageSize&) const = default;
+};
+
+// The size a decoded frame is scaled to: unchanged when neither side exceeds
+// the limit (pictures are never enlarged), else the larger side becomes the
+// limit and the other keeps the proportion, rounded down and at least 1.
+ImageSize scaled_to_limit(std::uint32_t width, std::uint32_t height, std::uint32_t limit);
+// The size to decode a width × height frame at, or none when the frame is
+// over the frame budget or its scaled pixels over the image budget.
+std::optional<ImageSize> decode_size(std::uint64_t width, std::uint64_t height,
+                                     std::uint32_t limit);
+
+// Framed shell images: some shells draw a small icon inside an opaque frame
+// of the asked size. A pixel is opaque when its alpha is above 15. A ring at
+// inset i runs along rows i and h−1−i and columns i and w−1−i.
+std::uint32_t count_opaque_border(const Image& image, std::uint32_t inset);
+bool find_opaque_ring(const Image& image, std::uint32_t inset);
+// The side of the picture inside a frame (an outer ring at least 90 % opaque
+// and a clear ring at inset 2 or 3), or none when the image is not framed.
+std::optional<std::uint32_t> content_extent(const Image& image);
+
+// True when no pixel has any alpha: nothing would be drawn. Wine's shell
+// answers every image request with such a 1 × 1 placeholder.
+bool is_blank(const Image& image);
+
+// The shell's parsing name of a special folder, as the launcher opens it;
+// empty for an index out of range.
+std::string_view special_folder_path(shell::SpecialFolder folder);
+
+// Where a Windows function's icon comes from: an icon of a system file, or
+// (no index) the shell's image of a system tool. The file begins with
+// "%SystemRoot%".
+struct SystemIconSource {
+  std::string_view file;
+  std::optional<std::int32_t> index;
+};
+std::optional<SystemIconSource> system_icon_source(shell::SystemAction action);
+
+// "%SystemRoot%" (exactly so) at the start of the text replaced by the folder.
+std::string with_system_root(std::string_view text, std::string_view system_root);
+
+// The shell's stock icons that stand for tile kinds.
+enum class StockIcon : std::uint8_t { application, document, folder, world };
+// None for the kinds that have no stock icon (and indexes that are no kind).
+std::optional<StockIcon> stock_icon_of(std::uint8_t kind);
 
 // The identity of one icon bitmap: equal keys share one request and result.
 struct IconKey {
