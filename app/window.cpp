@@ -62,15 +62,6 @@ void on_left_button_up(WindowState& state, int x, int y) {
   if (previous && *previous == hit) on_click(state, hit);
 }
 
-void on_escape(WindowState& state) {
-  if (!std::holds_alternative<drag::Idle>(state.press)) return drag::cancel(state);
-  if (!state.selection.empty()) {
-    state.selection.clear();
-    return repaint(state);
-  }
-  hide(state);
-}
-
 bool set_edge_cursor(WindowState& state) {
   POINT p = cursor_pos();
   ScreenToClient(state.hwnd, &p);
@@ -160,11 +151,7 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       track_mouse_leave(state, true);
       break;
     case WM_KEYDOWN:
-      if (wparam == VK_ESCAPE) {
-        on_escape(state);
-        return 0;
-      }
-      if (wparam == VK_CONTROL) drag::on_ctrl_change(state);
+      if (on_key_down(state, wparam)) return 0;
       break;
     case WM_KEYUP:
       if (wparam == VK_CONTROL) drag::on_ctrl_change(state);

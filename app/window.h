@@ -61,6 +61,7 @@ struct WindowState {
   std::optional<std::size_t> tab_hover;     // the header TIMER_TAB_HOVER waits on
   std::vector<edit::CellRef> selection;     // Ctrl+clicked tiles, in click order
   std::int32_t wheel_remainder = 0;
+  std::optional<model::TileStyle> copied_style;  // kept for the whole run, never saved
   bool shown = false;
   bool pinned = false;
   bool keep_open_once = false;  // a launch keeps the window through one deactivation
@@ -109,6 +110,13 @@ void on_tab_hover(WindowState& state, bool over_tab, std::size_t tab);
 void on_tab_hover_timer(WindowState& state);
 void resize_to_layout(WindowState& state);
 void launch_tile(WindowState& state, model::Item item);
+
+// The keys of the window; each gives true when it consumed the key.
+bool on_key_down(WindowState& state, WPARAM vk);
+bool on_key_nav(WindowState& state, WPARAM vk);
+void on_tab_key(WindowState& state);
+bool on_style_keys(WindowState& state, WPARAM vk);
+void paste_style(WindowState& state, std::vector<edit::CellRef> cells);
 
 // Showing, hiding, pinning and auto-hide.
 void toggle_at(WindowState& state, int x, int y);

@@ -5,35 +5,10 @@
 #include <string>
 
 #include "core/edit.h"
-#include "tests/e2e/fixture.h"
+#include "tests/e2e/launcher_fixture.h"
 
 namespace e2e {
 namespace {
-
-model::Item tile(model::ItemKind kind, std::string name, std::string target, std::uint16_t row,
-                 std::uint16_t col) {
-  model::Item item;
-  item.kind = kind;
-  item.name = std::move(name);
-  item.target = std::move(target);
-  item.row = row;
-  item.col = col;
-  return item;
-}
-
-model::Tab tab(std::string name, std::vector<model::Item> items = {}) {
-  model::Tab t;
-  t.name = std::move(name);
-  t.items = std::move(items);
-  return t;
-}
-
-std::string recorder_path() { return to_utf8(dos_path(VORLAPAN_ARG_RECORDER).wstring()); }
-
-std::filesystem::path temp_folder() {
-  std::filesystem::path folder = std::filesystem::temp_directory_path();
-  return folder.has_filename() ? folder : folder.parent_path();
-}
 
 // Three tabs; the first holds a recording program, a missing program and a
 // Windows function, the second a full first row, the third is full.
@@ -62,114 +37,14 @@ model::Config input_config() {
   return config;
 }
 
-class E2eInput : public E2eTest {
+class E2eInput : public LauncherTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
+    LauncherTest::SetUp();
     if (HasFatalFailure()) return;
-    record_file_ = std::filesystem::temp_directory_path() / "vorlapan-recorder.txt";
-    std::filesystem::remove(record_file_);
-    SetEnvironmentVariableW(L"VORLAPAN_RECORDER_OUT", record_file_.wstring().c_str());
     config_ = input_config();
     start_shown();
   }
-
-  // Starts the program on config_ and summons its window at the centre.
-  void start_shown() {
-    if (program_) program_->kill();
-    write_config(L"config.json", config_);
-    Process* started = nullptr;
-    window_ = start_to_window(started);
-    ASSERT_TRUE(window_);
-    program_ = started;
-    ASSERT_TRUE(show());
-    const auto info = window_info(window_);
-    ASSERT_TRUE(info);
-    origin_ = POINT{info->rect.left, info->rect.top};
-  }
-
-  bool show() const {
-    const RECT area = work_area();
-    return toggle_at_to(window_, (area.left + area.right) / 2, (area.top + area.bottom) / 2, true);
-  }
-
-  void TearDown() override {
-    xdotool("keyup ctrl mouseup 1");
-    std::filesystem::remove(record_file_);
-    E2eTest::TearDown();
-  }
-
-  layout::Layout metrics() const { return window_layout(config_); }
-
-  POINT screen_point(const layout::Rect& r) const {
-    return POINT{origin_.x + (r.left + r.right) / 2, origin_.y + (r.top + r.bottom) / 2};
-  }
-  POINT cell_point(std::uint16_t row, std::uint16_t col) const {
-    return screen_point(layout::cell_rect(metrics(), row, col));
-  }
-  POINT tab_point(std::uint64_t i) const {
-    return screen_point(layout::tab_rect(metrics(), i, config_.library.tabs.size()));
-  }
-
-  static std::string at(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-
-  // Press at one point, go beyond the drag box, rest over `via` points
-  // (250 ms and more, long enough for a tab header to switch), release at
-  // the last point.
-  static bool drag(POINT from, std::vector<POINT> via, POINT to, bool ctrl = false) {
-    std::string script = ctrl ? "keydown ctrl " : "";
-    script += "mousemove " + at(from) + " mousedown 1 mousemove " +
-              at(POINT{from.x + 12, from.y + 12}) + " sleep 0.1 ";
-    for (POINT p : via) script += "mousemove " + at(p) + " sleep 0.5 ";
-    script += "mousemove " + at(to) + " sleep 0.1 mouseup 1";
-    if (ctrl) script += " keyup ctrl";
-    return xdotool(script);
-  }
-
-  static bool click(POINT p) { return xdotool("mousemove " + at(p) + " click 1"); }
-
-  // config.json once it differs from what the test wrote.
-  std::optional<model::Config> saved_change() const {
-    std::optional<model::Config> saved;
-    wait_until([&] {
-      const auto bytes = read_file(data_file(L"config.json"));
-      if (!bytes) return false;
-      auto config = model::config_from_json(*bytes);
-      if (!config || *config == config_) return false;
-      saved = std::move(*config);
-      return true;
-    });
-    return saved;
-  }
-
-  // No save happened: the program answers, and the file is the one written.
-  void expect_unsaved() const {
-    ASSERT_TRUE(sync_with(window_));
-    pump_for(300ms);
-    const auto bytes = read_file(data_file(L"config.json"));
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(model::config_from_json(*bytes).value(), config_);
-  }
-
-  std::optional<std::wstring> recorded() const {
-    if (!wait_until([&] { return path_exists(record_file_) && read_file(record_file_)->size(); }))
-      return std::nullopt;
-    const std::string bytes = *read_file(record_file_);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
-                        bytes.size() / sizeof(wchar_t));
-  }
-
-  static const model::Item* item_at(const model::Tab& t, std::uint16_t row, std::uint16_t col) {
-    for (const model::Item& item : t.items)
-      if (item.row == row && item.col == col) return &item;
-    return nullptr;
-  }
-
-  std::filesystem::path record_file_;
-  model::Config config_;
-  HWND window_ = nullptr;
-  Process* program_ = nullptr;
-  POINT origin_{};
 };
 
 TEST_F(E2eInput, AClickRunsTheProgramWithItsParametersAndFolder) {
