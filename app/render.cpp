@@ -207,6 +207,9 @@ void draw_text(ID2D1RenderTarget* target, std::string_view text, IDWriteTextForm
   if (!brush || !format) return;
   const std::wstring wide = win::to_utf16(text);
   const D2D1_RECT_F r = rect_f(rect);
+  // The clip option alone is not honoured everywhere (Wine draws past the
+  // box); the explicit clip keeps the text inside on every Direct2D.
+  const AxisClip clip(target, r);
   target->DrawText(wide.data(), static_cast<UINT32>(wide.size()), format, &r, brush.Get(),
                    TEXT_OPTIONS, DWRITE_MEASURING_MODE_NATURAL);
 }
@@ -230,11 +233,16 @@ void draw_text_shadowed(ID2D1RenderTarget* target, IDWriteFactory* dwrite, std::
   const auto text_brush = solid(target, color);
   const auto left = static_cast<float>(rect.left);
   const auto top = static_cast<float>(rect.top);
-  if (shadow_brush)
+  // Each pass is clipped to its own layout box, as the clip option asks.
+  if (shadow_brush) {
+    const AxisClip clip(target, {left + 1, top + 1, left + 1 + width, top + 1 + height});
     target->DrawTextLayout({left + 1, top + 1}, text_layout.Get(), shadow_brush.Get(),
                            TEXT_OPTIONS);
-  if (text_brush)
+  }
+  if (text_brush) {
+    const AxisClip clip(target, {left, top, left + width, top + height});
     target->DrawTextLayout({left, top}, text_layout.Get(), text_brush.Get(), TEXT_OPTIONS);
+  }
 }
 
 win::ComPtr<ID2D1Bitmap> bitmap_from_image(ID2D1RenderTarget* target, const icons::Image& image) {

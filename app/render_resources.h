@@ -1,5 +1,6 @@
-// What the renderer holds between paints. Only the render module and its
-// tests look inside; the main window keeps the renderer as an opaque pointer.
+// What the renderer holds between paints, and the helpers its files share.
+// Only the render module and its tests look inside; the main window keeps the
+// renderer as an opaque pointer.
 #pragma once
 
 #include <optional>
@@ -44,6 +45,21 @@ struct Renderer {
 // either changed; on failure the old ones stay.
 HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
                        const model::FontSet& fonts);
+
+// Pops the clip on every way out, so that a failure inside cannot leave the
+// frame unbalanced.
+class AxisClip {
+ public:
+  AxisClip(ID2D1RenderTarget* target, const D2D1_RECT_F& rect) : target_(target) {
+    target_->PushAxisAlignedClip(&rect, D2D1_ANTIALIAS_MODE_ALIASED);
+  }
+  AxisClip(const AxisClip&) = delete;
+  AxisClip& operator=(const AxisClip&) = delete;
+  ~AxisClip() { target_->PopAxisAlignedClip(); }
+
+ private:
+  ID2D1RenderTarget* target_;
+};
 
 // What a frame's EndDraw result means: a lost device drops the target and its
 // bitmaps and counts as success.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/render.h"
+#include "app/render_resources.h"
 #include "app/win/text.h"
 
 namespace render {
@@ -156,21 +157,6 @@ HRESULT lay_out_name(IDWriteFactory* dwrite, const std::wstring& name, IDWriteTe
   const std::optional<std::size_t> shown = name_units_shown(lengths, name.size());
   return shown ? make(*shown, block.text) : S_OK;
 }
-
-// Pops the clip on every way out, so that a failure inside cannot leave the
-// frame unbalanced.
-class AxisClip {
- public:
-  AxisClip(ID2D1RenderTarget* target, const D2D1_RECT_F& rect) : target_(target) {
-    target_->PushAxisAlignedClip(&rect, D2D1_ANTIALIAS_MODE_ALIASED);
-  }
-  AxisClip(const AxisClip&) = delete;
-  AxisClip& operator=(const AxisClip&) = delete;
-  ~AxisClip() { target_->PopAxisAlignedClip(); }
-
- private:
-  ID2D1RenderTarget* target_;
-};
 
 struct NameContext {
   ID2D1RenderTarget* target;

@@ -451,19 +451,18 @@ TEST_F(Render, TitleTooWideEndsInAnEllipsis) {
 
 TEST_F(Render, TabNameTooWideStartsAtTheTabsLeftEdge) {
   Scene scene;
+  // Night: the tab text stands out from the frame beside the last tab.
+  scene.settings.theme = model::Theme::night;
   scene.tabs.resize(3);
-  // An I and then only underscores, which have no ink in the upper part.
-  scene.tabs[1].name = "I" + std::string(80, '_');
+  // An I and then only underscores, which have no tall strokes.
+  scene.tabs[2].name = "I" + std::string(80, '_');
   render::PaintInput in = scene.input();
   const Pixels px = paint(in);
-  const Rect r = layout::tab_rect(in.layout, 1, 3);
-  EXPECT_GE(tallest_ink(px, {r.left + 1, r.top + 1, r.left + 6, r.bottom - 1}, in.palette.tab_text),
-            6);
-  // Clipped at the right edge: the next tab's gradient is untouched.
-  const Rect next = layout::tab_rect(in.layout, 2, 3);
-  EXPECT_EQ(px.count({next.left + 1, next.top + 1, next.left + 8, next.bottom - 1},
-                     ink_of(in.palette.tab_text, 24)),
-            0);
+  const Rect r = layout::tab_rect(in.layout, 2, 3);
+  const Color text = in.palette.tab_text;
+  EXPECT_GE(tallest_ink(px, {r.left + 1, r.top + 1, r.left + 6, r.bottom - 1}, text), 6);
+  // Clipped at the right edge: nothing on the frame beside it.
+  EXPECT_EQ(px.count({r.right, r.top, r.right + 6, r.bottom}, ink_of(text, 40)), 0);
 }
 
 TEST_F(Render, TabInsertMarkerAndTabDropFrame) {
@@ -1024,6 +1023,247 @@ TEST_F(Render, ATabsOwnBackgroundAndTilesThatHideTheirs) {
   // One device bitmap for the picture, made once.
   paint(in);
   EXPECT_EQ(renderer().picture_bitmaps.size(), 1u);
+}
+
+// --- The list view ---------------------------------------------------------------
+
+TEST_F(Render, ListViewRowsInBothThemes) {
+  for (const ThemeCase& c : THEMES) {
+    SCOPED_TRACE(std::string(theme_name(c.theme)) + " at " + std::to_string(c.dpi));
+    Scene scene;
+    scene.settings.theme = c.theme;
+    scene.dpi = c.dpi;
+    // The list draws no page background.
+    scene.settings.background = model::BackgroundColor{0x336699};
+    scene.tabs[0].view = model::View::list;
+    const model::Item& first = scene.add(tile_at(0, 0, "One"));
+    scene.add(tile_at(0, 1, "Two"));
+    model::Item& no_tile_icon = scene.add(tile_at(1, 0, "Three"));
+    no_tile_icon.style.show_icon = false;  // the list shows it all the same
+    scene.add(tile_at(2, 3, "Four\nlines"));
+    scene.add(tile_at(5, 9, "Outside the grid"));
+    const std::uint32_t s = icons::list_icon_size(scene.layout());
+    for (const model::Item* item : {&first, static_cast<const model::Item*>(&no_tile_icon)})
+      scene.icon_pixels.images[icons::request_key(*item, s)] = solid_image(s, s, OWN_ICON);
+    scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
+        solid_image(s, s, STOCK_ICON);
+
+    render::PaintInput in = scene.input();
+    in.hot_cell = layout::Cell{0, 1};
+    in.selected = {{1, 0}};
+    ASSERT_EQ(in.list_order.size(), 5u);
+    const Pixels px = paint(in);
+    const render::Palette& p = in.palette;
+    const layout::Layout& l = in.layout;
+    const std::size_t n = in.list_order.size();
+
+    const Rect body = layout::body_rect(l);
+    const Rect page{body.left, l.topbar + l.tabstrip, body.right, body.bottom};
+    const Gradient page_stops{{0, p.list_top}, {1, p.list_bottom}};
+    const int below = layout::list_entry_rect(l, n - 1, n).bottom + 4;
+    EXPECT_TRUE(looks_like(px.at(page.right - 5, below), vertical_at(page_stops, page, below), 4));
+    EXPECT_TRUE(looks_like(px.at(page.left, below), p.edge_light, 0));
+    EXPECT_TRUE(looks_like(px.at(page.right - 1, below), p.edge_dark, 0));
+    EXPECT_TRUE(looks_like(px.at(page.right - 5, page.bottom - 1), p.edge_dark, 0));
+
+    const Gradient accent{{0, p.accent}, {0.5f, p.accent_mid}, {1, p.accent}};
+    const Rect hot = layout::list_entry_rect(l, 1, n);
+    for (const int y : {hot.top + 1, (hot.top + hot.bottom) / 2, hot.bottom - 2})
+      EXPECT_TRUE(looks_like(px.at(hot.right - 5, y), vertical_at(accent, hot, y), 4)) << y;
+
+    const Color icons_by_entry[] = {OWN_ICON, STOCK_ICON, OWN_ICON, STOCK_ICON, STOCK_ICON};
+    for (std::size_t j = 0; j < n; ++j) {
+      SCOPED_TRACE("entry " + std::to_string(j));
+      const Rect icon = layout::list_icon_rect(l, j, n);
+      EXPECT_TRUE(looks_like(px.at((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2),
+                             icons_by_entry[j]));
+      const Rect text = layout::list_text_rect(l, j, n);
+      const Color label = j == 1 ? p.accent_text : p.list_text;
+      EXPECT_GT(px.count(text, ink_of(label, 24)), 10);
+    }
+    // The plain rows' labels are not in the hot colour.
+    EXPECT_EQ(px.count(layout::list_text_rect(l, 0, n), ink_of(p.accent_text, 24)), 0);
+
+    const Rect selected = layout::list_entry_rect(l, 2, n);
+    const int mid = (selected.top + selected.bottom) / 2;
+    EXPECT_TRUE(looks_like(px.at(selected.left + 1, mid), render::SELECTION_FRAME, 2));
+    EXPECT_TRUE(looks_like(px.at(selected.right - 2, mid), render::SELECTION_FRAME, 2));
+    EXPECT_FALSE(looks_like(px.at(selected.left + 4, mid), render::SELECTION_FRAME, 40));
+  }
+}
+
+TEST_F(Render, ListLabelsStayOnOneLineInTheirRectangle) {
+  Scene scene;
+  scene.tabs[0].view = model::View::list;
+  scene.add(tile_at(0, 0, "First\nsecond line of the name that runs on far past the right end"));
+  const render::PaintInput in = scene.input();
+  const Pixels px = paint(in);
+  const Rect text = layout::list_text_rect(in.layout, 0, 1);
+  const Color label = in.palette.list_text;
+  const InkBox inside = ink_box(px, text, label, 24);
+  ASSERT_FALSE(inside.empty());
+  // Both lines' words on the one line, which ends at the text's right edge.
+  EXPECT_GE(inside.right, text.right - 3);
+  EXPECT_TRUE(ink_box(px, {text.right, text.top, text.right + 20, text.bottom}, label, 24).empty());
+  EXPECT_TRUE(
+      ink_box(px, {text.left, text.bottom, text.right, text.bottom + 24}, label, 24).empty());
+}
+
+// --- Resources -------------------------------------------------------------------
+
+TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain) {
+  Scene scene = tile_scene(96);
+  const model::Item& own = scene.add(tile_at(0, 0));
+  scene.add(tile_at(0, 1));  // still loading: the stock icon
+  scene.settings.background = picture_background(model::Fit::stretch);
+  const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
+  scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
+  scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
+      solid_image(s, s, STOCK_ICON);
+  render::PaintInput in = scene.input();
+  in.picture = stripes();
+
+  auto check_frame = [&](const Pixels& px) {
+    const layout::Layout& l = in.layout;
+    const CellProbe a = probe(l, 0, 0);
+    const CellProbe b = probe(l, 0, 1);
+    const Rect page = layout::grid_area_rect(l);
+    EXPECT_TRUE(looks_like(px.at(a.middle.x, a.middle.y), OWN_ICON));
+    EXPECT_TRUE(looks_like(px.at(b.middle.x, b.middle.y), STOCK_ICON));
+    EXPECT_TRUE(looks_like(px.at(page.left + 2, page.top + 2), RED));
+    EXPECT_EQ(renderer().icon_bitmaps.size(), 1u);
+    EXPECT_EQ(renderer().stock_bitmaps.size(), 1u);
+    EXPECT_EQ(renderer().picture_bitmaps.size(), 1u);
+  };
+  check_frame(paint(in));
+  IDWriteTextFormat* const title = renderer().formats.title.Get();
+
+  // Any other failure of a frame is reported and changes nothing.
+  EXPECT_EQ(render::end_frame(renderer(), E_FAIL), E_FAIL);
+  EXPECT_TRUE(renderer().target);
+  EXPECT_EQ(renderer().icon_bitmaps.size(), 1u);
+
+  EXPECT_EQ(render::end_frame(renderer(), RECREATE_TARGET), S_OK);
+  EXPECT_FALSE(renderer().target);
+  EXPECT_TRUE(renderer().icon_bitmaps.empty());
+  EXPECT_TRUE(renderer().stock_bitmaps.empty());
+  EXPECT_TRUE(renderer().picture_bitmaps.empty());
+  // The formats do not depend on the device.
+  EXPECT_EQ(renderer().formats.title.Get(), title);
+
+  // Everything comes back from the window's pixel caches.
+  check_frame(paint(in));
+  EXPECT_EQ(renderer().formats.title.Get(), title);
+}
+
+std::vector<IDWriteTextFormat*> formats_of(const render::Renderer& r) {
+  return {r.formats.title.Get(), r.formats.name.Get(), r.formats.tab.Get(),
+          r.formats.tab_active.Get(), r.formats.glyph.Get()};
+}
+
+TEST_F(Render, FormatsAreMadeAgainOnlyForANewDpiOrWindowFont) {
+  Scene scene;
+  render::PaintInput in = scene.input();
+  paint(in);
+  const std::vector<IDWriteTextFormat*> first = formats_of(renderer());
+  for (IDWriteTextFormat* format : first) ASSERT_NE(format, nullptr);
+  paint(in);
+  EXPECT_EQ(formats_of(renderer()), first);
+
+  auto all_new = [](const std::vector<IDWriteTextFormat*>& before,
+                    const std::vector<IDWriteTextFormat*>& after) {
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i] == after[i] || !after[i]) return false;
+    return true;
+  };
+  in.fonts.tab.italic = true;
+  paint(in);
+  const std::vector<IDWriteTextFormat*> italic = formats_of(renderer());
+  EXPECT_TRUE(all_new(first, italic));
+  EXPECT_EQ(renderer().formats.tab->GetFontStyle(), DWRITE_FONT_STYLE_ITALIC);
+
+  scene.dpi = 144;
+  render::PaintInput at_144 = scene.input();
+  at_144.fonts = in.fonts;
+  paint(at_144);
+  EXPECT_TRUE(all_new(italic, formats_of(renderer())));
+  // 9.75 pt at 144 dpi; the pin glyph is 0.6 of the button.
+  EXPECT_FLOAT_EQ(renderer().formats.title->GetFontSize(), 9.75f * 2);
+  EXPECT_FLOAT_EQ(renderer().formats.glyph->GetFontSize(),
+                  0.6f * static_cast<float>(at_144.layout.button));
+  EXPECT_EQ(renderer().formats.tab_active->GetTextAlignment(), DWRITE_TEXT_ALIGNMENT_CENTER);
+  EXPECT_EQ(renderer().formats.title->GetTextAlignment(), DWRITE_TEXT_ALIGNMENT_LEADING);
+}
+
+TEST_F(Render, AFontThatCannotBeMadeEndsThePaintBeforeAnythingIsDrawn) {
+  Scene scene;
+  render::PaintInput in = scene.input();
+  paint(in);
+  const std::vector<IDWriteTextFormat*> before = formats_of(renderer());
+  in.fonts.tab_active.size_pt = -1;
+  new_canvas(in.layout);
+  const HRESULT hr = render::paint(renderer(), in);
+  EXPECT_TRUE(FAILED(hr));
+  const Pixels px = read();
+  EXPECT_EQ(px.alpha(0, 0), 0);
+  EXPECT_EQ(px.alpha(px.width / 2, px.height / 2), 0);
+  EXPECT_EQ(formats_of(renderer()), before);
+  EXPECT_EQ(renderer().font_key->fonts, scene.settings.fonts);
+}
+
+// A hidden window of its own, for the renderer's window target.
+class Window {
+ public:
+  Window()
+      : hwnd_(CreateWindowExW(0, L"STATIC", L"render test", WS_POPUP, 0, 0, 300, 200, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window() {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+  HWND get() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
+D2D1_SIZE_U pixel_size(const render::Renderer& r) { return r.hwnd_target->GetPixelSize(); }
+
+TEST(RenderWindow, TheTargetIsSizedFromTheLayoutAndNeverEmpty) {
+  const ComApartment com;
+  const Window window;
+  ASSERT_TRUE(window.get());
+  auto made = render::create(window.get());
+  ASSERT_TRUE(made);
+  render::Renderer& r = **made;
+  render::resize(r, 50, 50);  // without a target: nothing to do
+  EXPECT_FALSE(r.target);
+
+  ASSERT_TRUE(render::ensure_target(r, layout::Layout{}));
+  EXPECT_EQ(pixel_size(r).width, 1u);
+  EXPECT_EQ(pixel_size(r).height, 1u);
+  render::resize(r, 0, 0);
+  EXPECT_EQ(pixel_size(r).width, 1u);
+  EXPECT_EQ(pixel_size(r).height, 1u);
+  render::resize(r, 300, 200);
+  EXPECT_EQ(pixel_size(r).width, 300u);
+  EXPECT_EQ(pixel_size(r).height, 200u);
+
+  // A whole paint on the window, then a lost device: the next paint makes a
+  // new target of the layout's size.
+  Scene scene;
+  const render::PaintInput in = scene.input();
+  const layout::Size size = layout::window_size(in.layout);
+  render::discard_target(r);
+  EXPECT_EQ(render::paint(r, in), S_OK);
+  ASSERT_TRUE(r.hwnd_target);
+  EXPECT_EQ(pixel_size(r).width, static_cast<UINT32>(size.width));
+  EXPECT_EQ(pixel_size(r).height, static_cast<UINT32>(size.height));
+  EXPECT_EQ(render::end_frame(r, RECREATE_TARGET), S_OK);
+  EXPECT_FALSE(r.hwnd_target);
+  EXPECT_EQ(render::paint(r, in), S_OK);
+  EXPECT_TRUE(r.hwnd_target);
 }
 
 }  // namespace
