@@ -598,26 +598,37 @@ TEST_F(Render, TilesInEveryStateAtBothScales) {
 TEST_F(Render, FramesAreAsWideAsTheirSettingsAtTheScale) {
   struct Case {
     std::uint32_t dpi;
-    std::uint8_t border_px;
-    int normal_px;  // pixels of the stroke at the tile's edge
+    std::uint8_t border_px, hover_border_px;
+    int normal_px, hot_px;  // pixels of the strokes at the tile's edge
   };
-  const Case cases[] = {{96, 1, 1}, {96, 3, 3}, {144, 1, 2}, {144, 2, 3}};
+  const Case cases[] = {{96, 1, 2, 1, 2}, {96, 3, 1, 3, 1}, {144, 1, 3, 2, 5}, {144, 2, 1, 3, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("dpi " + std::to_string(c.dpi) + ", " + std::to_string(c.border_px) + " DIP");
+    SCOPED_TRACE("dpi " + std::to_string(c.dpi) + ", " + std::to_string(c.border_px) + " and " +
+                 std::to_string(c.hover_border_px) + " DIP");
     Scene scene = tile_scene(c.dpi);
     scene.settings.border_px = c.border_px;
-    scene.settings.hover_border_px = c.border_px;
+    scene.settings.hover_border_px = c.hover_border_px;
     scene.add(tile_at(0, 0)).style.bg = TILE_BG;
     scene.add(tile_at(0, 1)).style.bg = TILE_BG;
+    scene.add(tile_at(0, 2)).style.bg = TILE_BG;
     render::PaintInput in = scene.input();
     in.hot_cell = layout::Cell{0, 1};
+    in.selected = {{0, 2}};
     const Pixels px = paint(in);
-    for (const auto& [col, frame] : {std::pair{0, TILE_BORDER}, std::pair{1, HOVER_BORDER}}) {
-      const CellProbe cell = probe(in.layout, 0, static_cast<std::uint16_t>(col));
-      for (int i = 0; i < c.normal_px; ++i)
-        EXPECT_TRUE(looks_like(px.at(cell.tile.left + i, cell.mid_y), frame, 2)) << i;
-      EXPECT_FALSE(looks_like(px.at(cell.tile.left + c.normal_px, cell.mid_y), frame, 40));
-      EXPECT_FALSE(looks_like(px.at(cell.tile.left - 1, cell.mid_y), frame, 40));
+    struct Frame {
+      std::uint16_t col;
+      Color color;
+      int width;
+    };
+    const Frame frames[] = {{0, TILE_BORDER, c.normal_px},
+                            {1, HOVER_BORDER, c.hot_px},
+                            {2, render::SELECTION_FRAME, c.hot_px}};
+    for (const Frame& f : frames) {
+      const CellProbe cell = probe(in.layout, 0, f.col);
+      for (int i = 0; i < f.width; ++i)
+        EXPECT_TRUE(looks_like(px.at(cell.tile.left + i, cell.mid_y), f.color, 2)) << f.col;
+      EXPECT_FALSE(looks_like(px.at(cell.tile.left + f.width, cell.mid_y), f.color, 40)) << f.col;
+      EXPECT_FALSE(looks_like(px.at(cell.tile.left - 1, cell.mid_y), f.color, 40)) << f.col;
     }
   }
 }
@@ -820,19 +831,22 @@ TEST_F(Render, NamesShowAtMostThreeLinesAndStayInsideTheirTile) {
   EXPECT_GE(tall_ink.top, tt.top);
 }
 
-TEST_F(Render, OutlinesFromTheStyleOrTheSettings) {
+TEST_F(Render, NameColoursAndOutlinesFromTheStyleOrTheSettings) {
+  constexpr Color YELLOW_NAME = 0xFFFF40;
   struct Case {
     const char* what;
     std::optional<Color> global;
     std::optional<model::Outline> own;
+    std::optional<Color> fg;
     std::optional<Color> expected;
   };
   const Case cases[] = {
-      {"global black", 0x000000, std::nullopt, 0x000000},
-      {"global none", std::nullopt, std::nullopt, std::nullopt},
-      {"own none over global", 0x000000, model::OutlineNone{}, std::nullopt},
-      {"own red over global", 0x000000, model::OutlineColor{0xFF0000}, 0xFF0000},
-      {"own red, no global", std::nullopt, model::OutlineColor{0xFF0000}, 0xFF0000},
+      {"global black", 0x000000, std::nullopt, std::nullopt, 0x000000},
+      {"global none", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {"own none over global", 0x000000, model::OutlineNone{}, std::nullopt, std::nullopt},
+      {"own red over global", 0x000000, model::OutlineColor{0xFF0000}, std::nullopt, 0xFF0000},
+      {"own red, no global", std::nullopt, model::OutlineColor{0xFF0000}, std::nullopt, 0xFF0000},
+      {"own text colour", std::nullopt, std::nullopt, YELLOW_NAME, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -841,11 +855,19 @@ TEST_F(Render, OutlinesFromTheStyleOrTheSettings) {
     model::Item& item = scene.add(tile_at(0, 0, "HHHH"));
     item.style.bg = TILE_BG;
     item.style.outline = c.own;
+    item.style.fg = c.fg;
     const render::PaintInput in = scene.input();
     const Pixels px = paint(in);
     const Rect tile = layout::tile_rect(in.layout, 0, 0);
     const Rect inside{tile.left + 3, tile.top + 3, tile.right - 3, tile.bottom - 3};
-    EXPECT_GT(px.count(inside, ink_of(0xFFFFFF, 24)), 10);
+    const Color text = c.fg.value_or(0xFFFFFF);
+    for (const Color fill : {Color{0xFFFFFF}, YELLOW_NAME}) {
+      const int ink = px.count(inside, ink_of(fill, 24));
+      if (fill == text)
+        EXPECT_GT(ink, 10) << hex(fill);
+      else
+        EXPECT_EQ(ink, 0) << hex(fill);
+    }
     for (const Color outline : {Color{0x000000}, Color{0xFF0000}}) {
       const int ink = px.count(inside, ink_of(outline, 24));
       if (c.expected == outline)
@@ -1196,19 +1218,23 @@ TEST_F(Render, FormatsAreMadeAgainOnlyForANewDpiOrWindowFont) {
 }
 
 TEST_F(Render, AFontThatCannotBeMadeEndsThePaintBeforeAnythingIsDrawn) {
-  Scene scene;
-  render::PaintInput in = scene.input();
-  paint(in);
-  const std::vector<IDWriteTextFormat*> before = formats_of(renderer());
-  in.fonts.tab_active.size_pt = -1;
-  new_canvas(in.layout);
-  const HRESULT hr = render::paint(renderer(), in);
-  EXPECT_TRUE(FAILED(hr));
-  const Pixels px = read();
-  EXPECT_EQ(px.alpha(0, 0), 0);
-  EXPECT_EQ(px.alpha(px.width / 2, px.height / 2), 0);
-  EXPECT_EQ(formats_of(renderer()), before);
-  EXPECT_EQ(renderer().font_key->fonts, scene.settings.fonts);
+  model::FontSpec model::FontSet::*const fonts[] = {&model::FontSet::title, &model::FontSet::name,
+                                                    &model::FontSet::tab,
+                                                    &model::FontSet::tab_active};
+  for (model::FontSpec model::FontSet::*const font : fonts) {
+    Scene scene;
+    render::PaintInput in = scene.input();
+    paint(in);
+    const std::vector<IDWriteTextFormat*> before = formats_of(renderer());
+    (in.fonts.*font).size_pt = -1;
+    new_canvas(in.layout);
+    EXPECT_TRUE(FAILED(render::paint(renderer(), in)));
+    const Pixels px = read();
+    EXPECT_EQ(px.alpha(0, 0), 0);
+    EXPECT_EQ(px.alpha(px.width / 2, px.height / 2), 0);
+    EXPECT_EQ(formats_of(renderer()), before);
+    EXPECT_EQ(renderer().font_key->fonts, scene.settings.fonts);
+  }
 }
 
 // A hidden window of its own, for the renderer's window target.
