@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <d2d1.h>
 #include <dwrite.h>
 
@@ -10,13 +11,17 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/win/handle.h"
 #include "core/icons.h"
 #include "core/layout.h"
 #include "core/model.h"
 #include "core/palette.h"
+#include "core/render_geometry.h"
 
 namespace render {
 
@@ -81,5 +86,73 @@ struct PaintInput {
 
 // Paints the whole window; a lost device is recreated at the next paint.
 HRESULT paint(Renderer& renderer, const PaintInput& input);
+
+// --- One tile ---------------------------------------------------------------
+
+// Draws one grid cell: the tile in it (item null for an empty cell), with the
+// icon when one is given (icon_size is its side in pixels), in its state;
+// marked_color frames a marked cell; over a picture an empty cell stays
+// transparent. Ends at the first failing call with its error, leaving what
+// was drawn so far.
+HRESULT draw_tile(ID2D1RenderTarget* target, IDWriteFactory* dwrite,
+                  const model::FontSpec& name_font, const TileDisplay& display,
+                  const layout::Layout& layout, std::uint16_t row, std::uint16_t col,
+                  const model::Item* item, ID2D1Bitmap* icon, std::int32_t icon_size,
+                  TileDrawState state, model::Color marked_color, bool picture_drawn);
+
+// The white band behind a tile name: the tile's inner width, pad above and
+// below the text block, its corners following the tile's.
+HRESULT draw_text_band(ID2D1RenderTarget* target, const D2D1_ROUNDED_RECT& tile, float opacity,
+                       float text_top, float text_height, float pad);
+
+// A device bitmap of decoded pixels; null when it cannot be made.
+win::ComPtr<ID2D1Bitmap> bitmap_from_image(ID2D1RenderTarget* target, const icons::Image& image);
+
+// --- Resources and drawing helpers ----------------------------------------
+
+// The render target of the window, made when there is none.
+std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
+                                                         const layout::Layout& layout);
+// Drops the target and every device bitmap made with it.
+void discard_target(Renderer& renderer);
+
+// The device bitmap of a tile's icon: its own pixels when they are there,
+// else the stock icon of its kind at the same size; null when neither is.
+win::ComPtr<ID2D1Bitmap> icon_bitmap(Renderer& renderer, ID2D1RenderTarget* target,
+                                     const icons::IconPixelCache& icon_pixels,
+                                     const icons::StockPixelCache& stock_pixels, icons::IconKey key,
+                                     std::uint8_t kind);
+
+// A single-line format: no wrapping, centred vertically, and centred or
+// leading horizontally.
+std::expected<win::ComPtr<IDWriteTextFormat>, HRESULT> text_format(IDWriteFactory* dwrite,
+                                                                   const model::FontSpec& font,
+                                                                   std::uint32_t dpi, bool centred);
+
+struct GradientStop {
+  float position = 0;
+  model::Color color = 0;
+};
+
+// A linear gradient of 2 or 3 stops; null when it cannot be made.
+win::ComPtr<ID2D1LinearGradientBrush> gradient_brush(ID2D1RenderTarget* target, D2D1_POINT_2F start,
+                                                     D2D1_POINT_2F end,
+                                                     std::span<const GradientStop> stops);
+
+D2D1_COLOR_F color_f(model::Color color, float alpha = 1.0f);
+D2D1_RECT_F rect_f(const layout::Rect& rect);
+D2D1_RECT_F rect_f(const RectF& rect);
+
+// Page backgrounds.
+void fill_rect_rgb(ID2D1RenderTarget* target, const layout::Rect& rect, model::Color color);
+// The pin button and every 1-pixel edge of the window.
+void fill_int_rect(ID2D1RenderTarget* target, const layout::Rect& rect, model::Color color);
+void draw_text(ID2D1RenderTarget* target, std::string_view text, IDWriteTextFormat* format,
+               const layout::Rect& rect, model::Color color);
+// Text with its shadow one pixel down and right; a text wider than the
+// rectangle starts at its left edge instead of being centred.
+void draw_text_shadowed(ID2D1RenderTarget* target, IDWriteFactory* dwrite, std::string_view text,
+                        IDWriteTextFormat* format, const layout::Rect& rect, model::Color color,
+                        model::Color shadow);
 
 }  // namespace render

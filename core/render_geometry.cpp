@@ -1,0 +1,108 @@
+#include "core/render_geometry.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace render {
+
+RectF to_rect_f(const layout::Rect& rect) {
+  return {static_cast<float>(rect.left), static_cast<float>(rect.top),
+          static_cast<float>(rect.right), static_cast<float>(rect.bottom)};
+}
+
+TileShape tile_shape(const layout::Layout& layout, std::uint16_t row, std::uint16_t col,
+                     float frame_width) {
+  const RectF tile = to_rect_f(layout::tile_rect(layout, row, col));
+  const float half = frame_width / 2;
+  // 10 px at a 64 px cell; the multiplication keeps f32 results exact for
+  // every cell a layout can have.
+  const float radius =
+      std::max(0.0f, 10.0f * static_cast<float>(layout.cell) * 0.015625f - 0.5f * frame_width);
+  return {{tile.left + half, tile.top + half, tile.right - half, tile.bottom - half}, radius};
+}
+
+NameFont name_font(const model::TileStyle& style, const model::FontSpec& global,
+                   const layout::Layout& layout) {
+  NameFont font;
+  font.face = style.font ? style.font->face : global.face;
+  font.bold = style.font ? style.font->bold : global.bold;
+  font.italic = style.font ? style.font->italic : global.italic;
+  const float size_pt = style.size_pt ? *style.size_pt : global.size_pt;
+  // A hand-made layout at 0 dpi must not divide by zero.
+  const std::int32_t cell64 = std::max(1, layout::scale(64, layout.dpi));
+  font.px = static_cast<float>(layout.cell) / static_cast<float>(cell64) *
+            (size_pt * static_cast<float>(layout.dpi) / 72.0f);
+  return font;
+}
+
+LineSpacing name_line_spacing(float px, float line) {
+  const float height = line * px;
+  return {height, 0.88f * px + (height - px) / 2};
+}
+
+std::optional<model::Color> name_outline(const model::TileStyle& style,
+                                         std::optional<model::Color> global) {
+  if (!style.outline) return global;
+  if (const auto* color = std::get_if<model::OutlineColor>(&*style.outline)) return color->color;
+  return std::nullopt;
+}
+
+std::array<PointF, 8> outline_offsets(PointF o, std::uint32_t dpi) {
+  const float d = static_cast<float>(dpi) / 96.0f;
+  return {{{o.x - d, o.y - d},
+           {o.x, o.y - d},
+           {o.x + d, o.y - d},
+           {o.x - d, o.y},
+           {o.x + d, o.y},
+           {o.x - d, o.y + d},
+           {o.x, o.y + d},
+           {o.x + d, o.y + d}}};
+}
+
+std::optional<std::size_t> name_units_shown(std::span<const std::uint32_t> line_lengths,
+                                            std::size_t name_units) {
+  if (line_lengths.size() <= MAX_NAME_LINES) return std::nullopt;
+  const std::size_t first_lines =
+      std::accumulate(line_lengths.begin(), line_lengths.begin() + MAX_NAME_LINES, std::size_t{0});
+  return std::min(name_units, first_lines);
+}
+
+RectF band_rect(const RectF& shape, float text_top, float text_height, float pad) {
+  return {shape.left, std::max(text_top - pad, shape.top), shape.right,
+          std::min(text_top + text_height + pad, shape.bottom)};
+}
+
+float band_pad(const layout::Layout& layout) { return static_cast<float>(layout.cell) / 64.0f; }
+
+RectF fill_picture_rect(const layout::Rect& page, std::uint32_t width, std::uint32_t height) {
+  const RectF area = to_rect_f(page);
+  const std::int64_t page_w = std::int64_t{page.right} - page.left;
+  const std::int64_t page_h = std::int64_t{page.bottom} - page.top;
+  if (page_w < 1 || page_h < 1 || width == 0 || height == 0) return area;
+  const auto W = static_cast<float>(page_w);
+  const auto H = static_cast<float>(page_h);
+  const auto w = static_cast<float>(width);
+  const auto h = static_cast<float>(height);
+  const float f = std::max(W / w, H / h);
+  const float cx = area.left + W * 0.5f;
+  const float cy = area.top + H * 0.5f;
+  return {cx - w * f / 2, cy - h * f / 2, cx + w * f / 2, cy + h * f / 2};
+}
+
+float picture_opacity(std::uint8_t percent) {
+  return static_cast<float>(std::min<std::uint8_t>(percent, 100)) / 100.0f;
+}
+
+RectF tab_insert_rect(const layout::Layout& layout, std::uint64_t slot, std::uint64_t tab_count) {
+  const float hw = static_cast<float>(layout.dpi) * 3.0f / 96.0f;
+  const auto x = static_cast<float>(layout::tab_left_x(layout, slot, tab_count));
+  const layout::Rect first = layout::tab_rect(layout, 0, tab_count);
+  // Without tabs the strip is one tab wide.
+  const layout::Rect last =
+      layout::tab_rect(layout, std::max<std::uint64_t>(tab_count, 1) - 1, tab_count);
+  const float at = std::max(static_cast<float>(first.left) + hw,
+                            std::min(static_cast<float>(last.right) - hw, x));
+  return {at - hw, static_cast<float>(first.top), at + hw, static_cast<float>(first.bottom)};
+}
+
+}  // namespace render

@@ -1,0 +1,105 @@
+// Where the painter puts what it draws, in device pixels of a layout: a
+// tile's rounded shape, the band behind its name, the name's font and
+// outline, a background picture that fills the page, and the tab insertion
+// bar. Direct2D takes floating-point rectangles, so these are f32; the
+// window side only hands them over.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/layout.h"
+#include "core/model.h"
+
+namespace render {
+
+struct RectF {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+  bool operator==(const RectF&) const = default;
+};
+
+struct PointF {
+  float x = 0;
+  float y = 0;
+  bool operator==(const PointF&) const = default;
+};
+
+RectF to_rect_f(const layout::Rect& rect);
+
+// A tile's background, highlight and frame share this shape: the tile inset
+// by half the frame width, so that a frame stroked on its outline lies
+// exactly inside the tile. The radius shrinks by the same half and is never
+// negative.
+struct TileShape {
+  RectF rect;
+  float radius = 0;
+  bool operator==(const TileShape&) const = default;
+};
+TileShape tile_shape(const layout::Layout& layout, std::uint16_t row, std::uint16_t col,
+                     float frame_width);
+
+// The font of a tile's name: the style's face and size where it sets them,
+// else the global name font's. The size is given for a 64-DIP cell and
+// scaled with the real cell, so that names grow and shrink with the tiles.
+struct NameFont {
+  std::string face;  // UTF-8
+  float px = 0;
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const NameFont&) const = default;
+};
+NameFont name_font(const model::TileStyle& style, const model::FontSpec& global,
+                   const layout::Layout& layout);
+
+// Every line of a name is `line` × px high, the extra shared equally above
+// and below the glyphs.
+struct LineSpacing {
+  float height = 0;
+  float baseline = 0;
+  bool operator==(const LineSpacing&) const = default;
+};
+LineSpacing name_line_spacing(float px, float line);
+
+// The outline colour of a name: the style's own, none when the style says
+// none, else the global outline (none: no outline).
+std::optional<model::Color> name_outline(const model::TileStyle& style,
+                                         std::optional<model::Color> global);
+
+// The eight places of the outline copies around the text's origin, one
+// device-independent pixel away.
+std::array<PointF, 8> outline_offsets(PointF origin, std::uint32_t dpi);
+
+inline constexpr std::size_t MAX_NAME_LINES = 3;
+
+// How many UTF-16 units of a name stay when its layout has more than three
+// lines (each length counts its trailing blanks and line break); none when
+// the whole name is shown.
+std::optional<std::size_t> name_units_shown(std::span<const std::uint32_t> line_lengths,
+                                            std::size_t name_units);
+
+// The white band behind a name: the shape's full width, pad above and below
+// the text block, never outside the shape.
+RectF band_rect(const RectF& shape, float text_top, float text_height, float pad);
+float band_pad(const layout::Layout& layout);
+
+// A picture of width × height that covers the whole page, centred; the clip
+// of the page cuts the overhang. An empty page or picture is stretched over
+// the page instead.
+RectF fill_picture_rect(const layout::Rect& page, std::uint32_t width, std::uint32_t height);
+
+// A picture's opacity as a fraction; above 100 % counts as 100 %.
+float picture_opacity(std::uint8_t percent);
+
+// The bar that marks where a dragged tab header would be inserted (slot 0..n
+// of n tabs): six DIP wide, centred on the slot's left edge and kept whole
+// inside the strip at either end.
+RectF tab_insert_rect(const layout::Layout& layout, std::uint64_t slot, std::uint64_t tab_count);
+
+}  // namespace render
