@@ -190,8 +190,8 @@ TEST(BackupReplacePicturePath, TellsWhetherAnythingChanged) {
     std::string after;
   };
   const Case cases[] = {
-      {"already the new path", R"(C:\P\a.png)", R"(C:\X\a.png)", R"(C:\P\a.png)", false,
-       R"(C:\P\a.png)"},
+      {"matches the old path but already is the new one", R"(C:\P\a.png)", R"(c:\p\A.PNG)",
+       R"(C:\P\a.png)", false, R"(C:\P\a.png)"},
       {"matches the old path exactly", R"(C:\X\a.png)", R"(C:\X\a.png)", R"(C:\P\a.png)", true,
        R"(C:\P\a.png)"},
       {"the new path in other letter case", R"(C:\p\A.png)", R"(c:\P\a.PNG)", R"(C:\P\a.png)", true,
