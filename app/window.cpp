@@ -37,20 +37,6 @@ void register_open_hotkey(WindowState& state) {
                 MB_ICONWARNING);
 }
 
-// Until the renderer draws the window, its client area is filled plainly in
-// the theme's page colour.
-void paint_plain(WindowState& state) {
-  PAINTSTRUCT ps;
-  const HDC dc = BeginPaint(state.hwnd, &ps);
-  const bool night = state.config.settings.theme == model::Theme::night;
-  const HBRUSH brush = CreateSolidBrush(night ? RGB(0x20, 0x20, 0x20) : RGB(0xF3, 0xF3, 0xF3));
-  RECT client;
-  GetClientRect(state.hwnd, &client);
-  FillRect(dc, &client, brush);
-  DeleteObject(brush);
-  EndPaint(state.hwnd, &ps);
-}
-
 void on_left_button_up(WindowState& state, int x, int y) {
   drag::kill_hold_timer(state);
   if (drag::on_button_up(state, x, y)) return;
@@ -118,7 +104,12 @@ LRESULT on_nc_hit_test(WindowState& state, LPARAM lparam) {
 void on_destroy(WindowState& state) {
   unregister_open_hotkey(state.hwnd);
   WTSUnRegisterSessionNotification(state.hwnd);
+  state.renderer.reset();
   PostQuitMessage(0);
+}
+
+void on_size(WindowState& state, LPARAM lparam) {
+  if (state.renderer) render::resize(*state.renderer, LOWORD(lparam), HIWORD(lparam));
 }
 
 LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -127,12 +118,13 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       on_destroy(state);
       return 0;
     case WM_SIZE:
+      on_size(state, lparam);
       return 0;
     case WM_ACTIVATE:
       on_activate(state, wparam, lparam);
       break;
     case WM_PAINT:
-      paint_plain(state);
+      on_paint(state);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -233,10 +225,14 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       on_launch_error(state, lparam);
       return 0;
     case WM_APP_ICON_LOADED:
+      on_icon_loaded(state, lparam);
+      return 0;
+    case WM_APP_PICTURE_LOADED:
+      on_picture_loaded(state, lparam);
+      return 0;
     case WM_APP_TRAY:
     case WM_APP_TILES_ADDED:
     case WM_APP_FOLDER_LISTED:
-    case WM_APP_PICTURE_LOADED:
       // Their receivers come with the services that post them; until then
       // nothing this process posts arrives here, and a foreign lParam is
       // never touched.
@@ -264,8 +260,11 @@ void run(model::Config config, std::filesystem::path data_dir) {
                                 100, 100, nullptr, nullptr, instance, state.get());
   if (!state->hwnd) return;
   state->launcher.emplace(launch::start(state->hwnd));
-  // The renderer, icon pool, tooltip, capture exclusion, tray icon,
-  // drop target and hook thread start here as they are built.
+  // Without a renderer the window paints nothing for the whole run.
+  if (auto renderer = render::create(state->hwnd)) state->renderer = std::move(*renderer);
+  state->icon_queue = icons::start_pool(state->hwnd);
+  // The tooltip, capture exclusion, tray icon, drop target and hook thread
+  // start here as they are built.
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
   register_open_hotkey(*state);
   WTSRegisterSessionNotification(state->hwnd, NOTIFY_FOR_THIS_SESSION);

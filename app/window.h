@@ -6,13 +6,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "app/icons.h"
 #include "app/launch.h"
+#include "app/render.h"
 #include "core/drag.h"
 #include "core/edit.h"
+#include "core/icons.h"
 #include "core/layout.h"
 #include "core/model.h"
 
@@ -37,6 +44,15 @@ inline constexpr UINT_PTR TIMER_FOLDER_POLL = 3;
 inline constexpr UINT_PTR TIMER_AUTO_HIDE = 4;
 inline constexpr UINT_PTR TIMER_TAB_HOVER = 5;
 inline constexpr int HOTKEY_OPEN = 1;
+
+// What a picture loader posts back (WM_APP_PICTURE_LOADED): the path it was
+// asked for, the path of its copy in the picture folder when one was made
+// there, and the decoded picture.
+struct PictureLoaded {
+  std::string path;
+  std::optional<std::string> imported;
+  icons::Picture image;  // null: the file could not be decoded
+};
 
 // The state of the main window; exactly one per process, touched only on the
 // user-interface thread.
@@ -71,6 +87,17 @@ struct WindowState {
   bool tracking_mouse = false;
   bool tracking_nonclient = false;
   bool ole_drag_active = false;  // files from another program are over the window
+
+  // Painting. The caches start empty and only grow while the program runs:
+  // an icon or picture is asked for once, and one that cannot be made stays
+  // known as such.
+  render::RendererPtr renderer;                  // none: nothing is painted
+  std::shared_ptr<icons::IconQueue> icon_queue;  // none: no icon is asked for
+  icons::IconPixelCache icon_pixels;
+  icons::StockPixelCache stock_pixels;
+  std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
+  std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
+  std::unordered_map<std::string, std::string> picture_redirects;  // path -> its copy
 };
 
 // Creates the window and its services and runs the message loop until WM_QUIT.
@@ -117,6 +144,17 @@ bool on_key_nav(WindowState& state, WPARAM vk);
 void on_tab_key(WindowState& state);
 bool on_style_keys(WindowState& state, WPARAM vk);
 void paste_style(WindowState& state, std::vector<edit::CellRef> cells);
+
+// Painting and the image caches behind it (window_paint.cpp).
+void on_paint(WindowState& state);
+// Everything one paint reads, borrowing the state's tabs and caches.
+render::PaintInput paint_input(const WindowState& state);
+void on_icon_loaded(WindowState& state, LPARAM lparam);
+void on_picture_loaded(WindowState& state, LPARAM lparam);
+// The body of a short-lived thread: decodes the picture, copies it into the
+// folder and posts the outcome to the window.
+void picture_loader_thread(std::string path, std::filesystem::path folder, HWND window);
+std::filesystem::path pictures_folder(const WindowState& state);
 
 // Showing, hiding, pinning and auto-hide.
 void toggle_at(WindowState& state, int x, int y);

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/e2e/figures.h"
 #include "core/model.h"
+#include "core/palette.h"
 #include "tests/e2e/big_config.h"
 #include "tests/e2e/harness.h"
 
@@ -30,20 +32,43 @@ using namespace std::chrono_literals;
 
 constexpr int TOGGLES = 50;
 constexpr int STARTS = 10;
-constexpr std::uint32_t LIGHT_PAGE = 0xF3F3F3;
 
 struct ShowTimes {
   std::vector<double> visible_ms;
   std::vector<double> painted_ms;
 };
 
+// The pixel in the middle of the top bar's first row of the window shown at
+// (x, y): a warm-up show finds where the window appears.
+std::optional<POINT> top_bar_point(HWND window, int x, int y) {
+  if (!e2e::post_toggle_at(window, x, y) || !e2e::wait_visible(window, true)) return std::nullopt;
+  const auto info = e2e::window_info(window);
+  e2e::post_toggle_at(window, x, y);
+  if (!info || !e2e::wait_visible(window, false)) return std::nullopt;
+  e2e::pump_for(200ms);
+  return POINT{(info->rect.left + info->rect.right) / 2, info->rect.top + 1};
+}
+
+bool near_top_bar(std::optional<std::uint32_t> pixel) {
+  const std::uint32_t colour = render::palette_for(model::Theme::light).frame_top;
+  if (!pixel) return false;
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>(*pixel >> shift & 0xFF) -
+                 static_cast<int>(colour >> shift & 0xFF)) > 16)
+      return false;
+  return true;
+}
+
 // Toggles the window at the centre of the work area and back, TOGGLES times.
 std::optional<ShowTimes> measure_show(HWND window) {
   const RECT area = e2e::work_area();
   const int x = (area.left + area.right) / 2;
   const int y = (area.top + area.bottom) / 2;
-  if (e2e::screen_pixel(x, y) == LIGHT_PAGE) {
-    std::printf("the desktop under the window already has the page colour\n");
+  const auto bar = top_bar_point(window, x, y);
+  if (!bar) return std::nullopt;
+  const auto desktop = e2e::screen_pixel(bar->x, bar->y);
+  if (near_top_bar(desktop)) {
+    std::printf("the desktop under the window already has the top bar's colour\n");
     return std::nullopt;
   }
   ShowTimes times;
@@ -51,7 +76,8 @@ std::optional<ShowTimes> measure_show(HWND window) {
     const auto posted = Clock::now();
     e2e::post_toggle_at(window, x, y);
     const auto visible = spin_until([&] { return e2e::is_visible(window); });
-    const auto painted = spin_until([&] { return e2e::screen_pixel(x, y) == LIGHT_PAGE; });
+    const auto painted =
+        spin_until([&] { return near_top_bar(e2e::screen_pixel(bar->x, bar->y)); });
     if (!visible || !painted) {
       std::printf("toggle %d: the window did not show and paint\n", i);
       return std::nullopt;
@@ -60,7 +86,7 @@ std::optional<ShowTimes> measure_show(HWND window) {
     times.painted_ms.push_back(elapsed_ms(posted, *painted));
     e2e::post_toggle_at(window, x, y);
     if (!spin_until([&] { return !e2e::is_visible(window); }) ||
-        !spin_until([&] { return e2e::screen_pixel(x, y) != LIGHT_PAGE; })) {
+        !spin_until([&] { return e2e::screen_pixel(bar->x, bar->y) == desktop; })) {
       std::printf("toggle %d: the window did not hide\n", i);
       return std::nullopt;
     }

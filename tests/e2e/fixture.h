@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "core/layout.h"
 #include "core/model.h"
+#include "core/palette.h"
 #include "tests/e2e/harness.h"
 
 namespace e2e {
@@ -48,6 +51,35 @@ inline layout::Layout window_layout(const model::Config& config) {
 
 inline layout::Size window_size(const model::Config& config) {
   return layout::window_size(window_layout(config));
+}
+
+// The first colour of the top bar's gradient in each theme.
+inline std::uint32_t top_bar_colour(model::Theme theme) {
+  return render::palette_for(theme).frame_top;
+}
+
+// Near enough for a gradient's first pixel row or a smoothed edge, far from
+// the other theme: each channel within the tolerance.
+inline bool near_colour(std::optional<std::uint32_t> pixel, std::uint32_t colour,
+                        int tolerance = 16) {
+  if (!pixel) return false;
+  for (int shift : {0, 8, 16}) {
+    const int a = static_cast<int>(*pixel >> shift & 0xFF);
+    const int b = static_cast<int>(colour >> shift & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+// Once the shown window is painted (its top bar has the theme's colour) and
+// has the foreground, input sent to it is its own: before, Wine may still
+// hand keys to the previous window.
+inline bool wait_painted_in_front(HWND window, model::Theme theme) {
+  return wait_until([&] {
+    RECT r{};
+    if (!GetWindowRect(window, &r) || foreground_window() != window) return false;
+    return near_colour(screen_pixel((r.left + r.right) / 2, r.top + 1), top_bar_colour(theme));
+  });
 }
 
 class E2eTest : public testing::Test {

@@ -443,8 +443,16 @@ bool press_key(WORD virtual_key) {
 
 bool click_at(int x, int y) {
   if (!move_cursor(x, y)) return false;
-  INPUT inputs[] = {mouse_input(MOUSEEVENTF_LEFTDOWN), mouse_input(MOUSEEVENTF_LEFTUP)};
-  return SendInput(2, inputs, sizeof(INPUT)) == 2;
+  // The press goes where the system last saw the pointer; the move of the X
+  // pointer reaches it only when the window under it reads its X events, so
+  // the click carries its own position.
+  INPUT inputs[] = {mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK),
+                    mouse_input(MOUSEEVENTF_LEFTDOWN), mouse_input(MOUSEEVENTF_LEFTUP)};
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  inputs[0].mi.dx = MulDiv(x - screen.left, 65535, std::max<LONG>(1, screen.right - 1));
+  inputs[0].mi.dy = MulDiv(y - screen.top, 65535, std::max<LONG>(1, screen.bottom - 1));
+  return SendInput(3, inputs, sizeof(INPUT)) == 3;
 }
 
 // --- Screen ------------------------------------------------------------------

@@ -63,7 +63,9 @@ class LauncherTest : public E2eTest {
 
   bool show() const {
     const RECT area = work_area();
-    return toggle_at_to(window_, (area.left + area.right) / 2, (area.top + area.bottom) / 2, true);
+    return toggle_at_to(window_, (area.left + area.right) / 2, (area.top + area.bottom) / 2,
+                        true) &&
+           wait_painted_in_front(window_, config_.settings.theme);
   }
 
   void TearDown() override {

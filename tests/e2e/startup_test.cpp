@@ -2,6 +2,8 @@
 // afterwards, which configuration the window is built from, and the second
 // start that toggles the first instance's window.
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,14 +77,10 @@ model::Config distinct_config(std::uint16_t cols, std::uint16_t rows, std::uint1
   return config;
 }
 
-std::uint32_t page_colour(model::Theme theme) {
-  return theme == model::Theme::night ? 0x202020 : 0xF3F3F3;
-}
-
 class E2eStartup : public E2eTest {
  protected:
   // Shows the window at the centre of the work area and checks that it has
-  // the size and the page colour the configuration gives.
+  // the size and the top-bar colour the configuration gives.
   void expect_window_built_from(HWND window, const model::Config& config) {
     const RECT area = work_area();
     ASSERT_TRUE(
@@ -94,11 +92,12 @@ class E2eStartup : public E2eTest {
         << describe(info->rect);
     EXPECT_EQ(info->height(), std::min<int>(size.height, area.bottom - area.top))
         << describe(info->rect);
+    // Below the outer outline, between the title and the pin button.
     const int x = (info->rect.left + info->rect.right) / 2;
-    const int y = (info->rect.top + info->rect.bottom) / 2;
-    const std::uint32_t expected = page_colour(config.settings.theme);
-    EXPECT_TRUE(wait_until([&] { return screen_pixel(x, y) == expected; }))
-        << "page colour " << std::hex << screen_pixel(x, y).value_or(0xFFFFFFFF) << ", expected "
+    const int y = info->rect.top + 1;
+    const std::uint32_t expected = top_bar_colour(config.settings.theme);
+    EXPECT_TRUE(wait_until([&] { return near_colour(screen_pixel(x, y), expected); }))
+        << "top bar " << std::hex << screen_pixel(x, y).value_or(0xFFFFFFFF) << ", expected "
         << expected;
   }
 };
