@@ -61,10 +61,23 @@ class LauncherTest : public E2eTest {
     origin_ = POINT{info->rect.left, info->rect.top};
   }
 
+  // Summons the window at the centre of the work area. A window of an ended
+  // program may linger on the screen at that place until the desktop repaints
+  // it, and it looks alike: the test waits for it to go first, so that what it
+  // then reads is this window's paint.
   bool show() const {
     const RECT area = work_area();
-    return toggle_at_to(window_, (area.left + area.right) / 2, (area.top + area.bottom) / 2,
-                        true) &&
+    const POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    const layout::Size size = layout::window_size(metrics());
+    const layout::Point at =
+        layout::place_box(layout::Point{centre.x, centre.y}, size,
+                          layout::Rect{area.left, area.top, area.right, area.bottom});
+    const POINT bar{at.x + size.width / 2, at.y + 1};
+    const std::uint32_t colour = top_bar_colour(config_.settings.theme);
+    if (!is_visible(window_) &&
+        !wait_until([&] { return !near_colour(screen_pixel(bar.x, bar.y), colour); }))
+      return false;
+    return toggle_at_to(window_, centre.x, centre.y, true) &&
            wait_painted_in_front(window_, config_.settings.theme);
   }
 
@@ -74,7 +87,9 @@ class LauncherTest : public E2eTest {
     E2eTest::TearDown();
   }
 
-  layout::Layout metrics() const { return window_layout(config_); }
+  layout::Layout metrics() const {
+    return layout::build(config_.settings, config_.library.cols, config_.library.rows, dpi_);
+  }
 
   POINT screen_point(const layout::Rect& r) const {
     return POINT{origin_.x + (r.left + r.right) / 2, origin_.y + (r.top + r.bottom) / 2};
@@ -145,6 +160,7 @@ class LauncherTest : public E2eTest {
   HWND window_ = nullptr;
   Process* program_ = nullptr;
   POINT origin_{};
+  std::uint32_t dpi_ = GetDpiForSystem();  // the program's, when a test sets another
 };
 
 }  // namespace e2e

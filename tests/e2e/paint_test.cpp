@@ -1,0 +1,268 @@
+// The painted launcher window as it reaches the screen: prepared
+// configurations shown, photographed into the artifacts folder, and checked
+// by the colours at known places (a tile's interior, its frame, the page
+// between tiles, an empty cell, a selected tile, the top bar).
+#include <string>
+
+#include "tests/e2e/launcher_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr model::Color TILE_BG = 0x3366CC;
+constexpr model::Color PAGE = 0x40A040;
+constexpr model::Color PICTURE = 0x2080E0;
+
+// A 24-bit bottom-up BMP of one colour.
+std::string solid_bmp(int width, int height, model::Color colour) {
+  const int row_bytes = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + row_bytes * height;
+  std::string bytes(size, '\0');
+  auto put = [&](std::size_t at, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) put(54 + y * row_bytes + x * 3, colour, 3);  // B, G, R
+  return bytes;
+}
+
+std::string hex(std::optional<std::uint32_t> pixel) {
+  if (!pixel) return "none";
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", *pixel);
+  return text;
+}
+
+// One tab of 4 × 3 cells: a tile with a background colour of its own at
+// (0, 0), one with a Japanese name at (0, 1), the rest empty.
+model::Config paint_config(model::Theme theme) {
+  model::Config config = model::first_run_config();
+  config.settings.theme = theme;
+  config.settings.background = model::BackgroundColor{PAGE};
+  config.library.cols = 4;
+  config.library.rows = 3;
+  std::vector<model::Item> items;
+  items.push_back(tile(model::ItemKind::url, "色", "https://example.invalid/", 0, 0));
+  items.back().style.bg = TILE_BG;
+  items.back().style.show_name = false;
+  items.push_back(tile(model::ItemKind::url, "日本語の名前", "https://example.invalid/", 0, 1));
+  config.library.tabs = {tab("一", std::move(items))};
+  return config;
+}
+
+class E2ePaint : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(move_cursor(2, 2));  // away from the window: no tile is hot
+  }
+
+  std::optional<std::uint32_t> pixel(int client_x, int client_y) const {
+    return screen_pixel(origin_.x + client_x, origin_.y + client_y);
+  }
+
+  layout::Rect tile_rect(std::uint16_t row, std::uint16_t col) const {
+    return layout::tile_rect(metrics(), row, col);
+  }
+
+  // Inside the tile, clear of its frame, icon and name: a tenth in from the
+  // left edge, a quarter down.
+  std::optional<std::uint32_t> interior(std::uint16_t row, std::uint16_t col) const {
+    const layout::Rect t = tile_rect(row, col);
+    return pixel(t.left + (t.right - t.left) / 10 + 2, t.top + (t.bottom - t.top) / 4);
+  }
+
+  // On the frame's stroke, half-way down the left edge.
+  std::optional<std::uint32_t> frame(std::uint16_t row, std::uint16_t col, std::uint8_t px) const {
+    const layout::Rect t = tile_rect(row, col);
+    const float h = layout::frame_width(metrics(), px);
+    return pixel(t.left + static_cast<int>(h / 2), (t.top + t.bottom) / 2);
+  }
+
+  // Between two cells of a row: the page behind the grid.
+  std::optional<std::uint32_t> gap_left_of(std::uint16_t row, std::uint16_t col) const {
+    const layout::Rect cell = layout::cell_rect(metrics(), row, col);
+    return pixel(cell.left, (cell.top + cell.bottom) / 2);
+  }
+
+  std::optional<std::uint32_t> cell_centre(std::uint16_t row, std::uint16_t col) const {
+    const layout::Rect cell = layout::cell_rect(metrics(), row, col);
+    return pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  }
+
+  // Pixels in the tile's lower half near the colour: the drawn name.
+  int name_pixels(std::uint16_t row, std::uint16_t col, model::Color colour) const {
+    const layout::Rect t = tile_rect(row, col);
+    int count = 0;
+    for (int y = (t.top + t.bottom) / 2; y < t.bottom - 2; ++y)
+      for (int x = t.left + 2; x < t.right - 2; ++x)
+        if (near_colour(pixel(x, y), colour, 40)) ++count;
+    return count;
+  }
+
+  // The colours of paint_config's window at their places.
+  void expect_paint_config_colours(model::Theme theme) {
+    const int mid = layout::window_size(metrics()).width / 2;
+    EXPECT_TRUE(near_colour(pixel(mid, 1), top_bar_colour(theme))) << hex(pixel(mid, 1));
+    EXPECT_TRUE(near_colour(interior(0, 0), TILE_BG, 8)) << hex(interior(0, 0));
+    EXPECT_TRUE(near_colour(frame(0, 0, 1), config_.settings.tile_border, 48))
+        << hex(frame(0, 0, 1));
+    EXPECT_TRUE(near_colour(gap_left_of(0, 1), PAGE, 8)) << hex(gap_left_of(0, 1));
+    EXPECT_TRUE(near_colour(cell_centre(2, 3), 0x000000, 8))
+        << "an empty cell is black without a picture: " << hex(cell_centre(2, 3));
+    EXPECT_GT(name_pixels(0, 1, 0xFFFFFF), 20) << "the Japanese name is drawn in white";
+  }
+
+  void settle(const std::string& shot) {
+    ASSERT_TRUE(sync_with(window_));
+    pump_for(300ms);
+    screenshot(test_name() + "." + shot);
+  }
+};
+
+TEST_F(E2ePaint, BothThemesPaintTheirChromeTilesAndPage) {
+  for (const model::Theme theme : {model::Theme::light, model::Theme::night}) {
+    const char* name = theme == model::Theme::night ? "night" : "light";
+    SCOPED_TRACE(name);
+    config_ = paint_config(theme);
+    start_shown();
+    settle(name);
+    expect_paint_config_colours(theme);
+  }
+}
+
+TEST_F(E2ePaint, ASelectedTileAndTheFocusedTileHaveTheirFrames) {
+  config_ = paint_config(model::Theme::light);
+  start_shown();
+  // The pointer entering (0, 0) gives it the keyboard focus; Right moves it.
+  ASSERT_TRUE(xdotool("keydown ctrl mousemove " + at(cell_point(0, 0)) +
+                      " click 1 keyup ctrl mousemove 2 2"));
+  ASSERT_TRUE(xdotool("key Right"));
+  settle("selected");
+  EXPECT_TRUE(near_colour(frame(0, 0, 2), render::SELECTION_FRAME, 48)) << hex(frame(0, 0, 2));
+  EXPECT_TRUE(near_colour(frame(0, 1, 2), config_.settings.hover_border, 48))
+      << hex(frame(0, 1, 2));
+}
+
+TEST_F(E2ePaint, APictureBackgroundShowsThroughEmptyCells) {
+  const std::filesystem::path picture = temp_folder() / L"vorlapan-paint-test.bmp";
+  ASSERT_TRUE(write_file(picture, solid_bmp(64, 48, PICTURE)));
+  config_ = paint_config(model::Theme::light);
+  for (const model::Fit fit : {model::Fit::fill, model::Fit::stretch, model::Fit::tile}) {
+    SCOPED_TRACE(static_cast<int>(fit));
+    config_.library.tabs[0].background =
+        model::BackgroundImage{to_utf8(picture.wstring()), fit, 100};
+    start_shown();
+    ASSERT_TRUE(wait_until([&] { return near_colour(cell_centre(2, 3), PICTURE, 8); }))
+        << hex(cell_centre(2, 3));
+    settle("fit " + std::to_string(static_cast<int>(fit)));
+    EXPECT_TRUE(near_colour(gap_left_of(0, 1), PICTURE, 8)) << hex(gap_left_of(0, 1));
+    EXPECT_TRUE(near_colour(interior(0, 0), TILE_BG, 8)) << "tiles stay over the picture";
+  }
+  std::filesystem::remove(picture);
+}
+
+TEST_F(E2ePaint, ATileWithEveryStyleField) {
+  config_ = paint_config(model::Theme::light);
+  model::Item& styled = config_.library.tabs[0].items[1];
+  styled.style.bg = 0x802020;
+  styled.style.fg = 0xFFFF00;
+  styled.style.size_pt = 11.0f;
+  styled.style.valign = model::VAlign::bottom;
+  styled.style.halign = model::HAlign::left;
+  styled.style.show_name = true;
+  styled.style.show_icon = false;
+  styled.style.icon_pct = 80.0f;
+  styled.style.font = model::FaceSpec{"Noto Sans CJK JP", true, false};
+  styled.style.line = 1.0f;
+  styled.style.outline = model::OutlineColor{0x000000};
+  styled.style.show_border = true;
+  styled.style.show_bg = true;
+  styled.style.band = model::BandOpacity{60};
+  start_shown();
+  settle("styled");
+  EXPECT_TRUE(near_colour(interior(0, 1), 0x802020, 8)) << hex(interior(0, 1));
+  EXPECT_GT(name_pixels(0, 1, 0xFFFF00), 20) << "the name in the style's colour";
+  EXPECT_GT(name_pixels(0, 1, 0x000000), 5) << "and its outline";
+  // The band: white at 60 % over the tile's colour, left of the name.
+  const layout::Rect t = tile_rect(0, 1);
+  const model::Color band =
+      (0x99 + 0x80 * 4 / 10) << 16 | (0x99 + 0x20 * 4 / 10) << 8 | (0x99 + 0x20 * 4 / 10);
+  int band_pixels = 0;
+  for (int y = (t.top + t.bottom) / 2; y < t.bottom - 2; ++y)
+    if (near_colour(pixel(t.right - 4, y), band, 12)) ++band_pixels;
+  EXPECT_GT(band_pixels, 3) << "a band behind the name";
+}
+
+TEST_F(E2ePaint, AListTabShowsItsEntriesOnTheListPage) {
+  config_ = paint_config(model::Theme::light);
+  config_.library.tabs[0].view = model::View::list;
+  start_shown();
+  settle("list");
+  const render::Palette palette = render::palette_for(model::Theme::light);
+  const auto page = cell_centre(2, 3);
+  ASSERT_TRUE(page);
+  // Somewhere on the list page's gradient, not a black empty cell.
+  for (int shift : {0, 8, 16}) {
+    const int value = static_cast<int>(*page >> shift & 0xFF);
+    EXPECT_LE(value, static_cast<int>(palette.list_top >> shift & 0xFF) + 8) << hex(page);
+    EXPECT_GE(value, static_cast<int>(palette.list_bottom >> shift & 0xFF) - 8) << hex(page);
+  }
+  EXPECT_FALSE(near_colour(interior(0, 0), TILE_BG, 8)) << "no tiles in a list";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The system DPI of the processes started while it lives: Wine takes it from
+// the user's LogPixels value when a process starts.
+class SystemDpi {
+ public:
+  explicit SystemDpi(DWORD dpi) {
+    DWORD size = sizeof old_;
+    had_ = RegGetValueW(HKEY_CURRENT_USER, KEY, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &old_,
+                        &size) == ERROR_SUCCESS;
+    RegSetKeyValueW(HKEY_CURRENT_USER, KEY, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+  }
+  ~SystemDpi() {
+    if (had_)
+      RegSetKeyValueW(HKEY_CURRENT_USER, KEY, L"LogPixels", REG_DWORD, &old_, sizeof old_);
+    else
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, KEY, L"LogPixels");
+  }
+
+ private:
+  static constexpr wchar_t KEY[] = L"Control Panel\\Desktop";
+  DWORD old_ = 96;
+  bool had_ = false;
+};
+
+TEST_F(E2ePaint, At144DpiEverythingIsLaidOutAndPaintedLarger) {
+  SystemDpi dpi(144);
+  dpi_ = 144;
+  config_ = paint_config(model::Theme::light);
+  start_shown();
+  const auto info = window_info(window_);
+  ASSERT_TRUE(info);
+  const layout::Size size = layout::window_size(metrics());
+  settle("144 dpi");
+  EXPECT_EQ(info->width(), size.width);
+  EXPECT_EQ(info->height(), size.height);
+  expect_paint_config_colours(model::Theme::light);
+}
+
+}  // namespace
+}  // namespace e2e
