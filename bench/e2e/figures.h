@@ -54,4 +54,12 @@ inline void print_figure(const char* what, const std::vector<double>& values) {
               *high, values.size());
 }
 
+// The whole of a benchmark's main: the data folder of the tests is left
+// empty whatever happened.
+inline int run_and_clean_up(int (*run)()) {
+  const int status = run();
+  e2e::remove_data_dir();
+  return status;
+}
+
 }  // namespace figures

@@ -169,8 +169,4 @@ int run() {
 
 }  // namespace
 
-int main() {
-  const int status = run();
-  e2e::remove_data_dir();
-  return status;
-}
+int main() { return figures::run_and_clean_up(run); }
