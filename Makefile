@@ -25,7 +25,7 @@ $(BUILDS): build-%:
 
 bench: build-bench build-win
 	build/bench/vorlapan_bench $(BENCH_ARGS)
-	scripts/with-wine.sh scripts/wine-run build/win/show_latency.exe
+	scripts/with-wine.sh bash -c 'scripts/wine-run build/win/show_latency.exe && scripts/wine-run build/win/paint_bench.exe'
 
 install:
 	scripts/install-deps.sh
