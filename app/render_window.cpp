@@ -263,10 +263,9 @@ bool draw_page_background(const Frame& f) {
   if (!picture || !f.in.picture) return false;
   const auto bitmap = picture_bitmap(f, picture->path);
   if (!bitmap) return false;
-  const D2D1_RECT_F clip = rect_f(area);
-  f.target->PushAxisAlignedClip(&clip, D2D1_ANTIALIAS_MODE_ALIASED);
+  // A filling picture overhangs the page; the clip cuts it.
+  const AxisClip clip(f.target, rect_f(area));
   draw_picture(f.target, bitmap.Get(), area, picture->fit, picture_opacity(picture->opacity));
-  f.target->PopAxisAlignedClip();
   return true;
 }
 
