@@ -10,9 +10,6 @@
 namespace clipboard {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto OPEN_TIME_LIMIT = 500ms;
 constexpr DWORD OPEN_RETRY_MS = 20;
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
@@ -194,8 +191,8 @@ Storage storage_of(UINT format) {
   }
 }
 
-Result open(HWND owner) {
-  const auto deadline = std::chrono::steady_clock::now() + OPEN_TIME_LIMIT;
+Result open(HWND owner, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!OpenClipboard(owner)) {
     if (std::chrono::steady_clock::now() >= deadline) return failure(BUSY_TEXT);
     Sleep(OPEN_RETRY_MS);
@@ -245,10 +242,14 @@ std::expected<DWORD, SetTextFailure> set_text(HWND owner, std::string_view text)
       SetTextFailure{put_result.error(), emptied ? std::optional(sequence) : std::nullopt});
 }
 
-Result restore(HWND owner, ClipboardSnapshot snapshot, DWORD sequence) {
+Result restore(HWND owner, ClipboardSnapshot snapshot, DWORD sequence,
+               std::chrono::milliseconds busy_limit) {
   if (GetClipboardSequenceNumber() != sequence) return {};
-  if (auto opened = open(owner); !opened) return opened;
+  if (auto opened = open(owner, busy_limit); !opened) return opened;
   const OpenedClipboard opened;
+  // Somebody may have copied while the clipboard was busy; now that it is
+  // held, nobody can.
+  if (GetClipboardSequenceNumber() != sequence) return {};
   if (!EmptyClipboard()) return failure(last_error_text());
   // One format that will not go back must not keep the others off.
   for (ClipboardEntry& entry : snapshot.entries) put_entry(entry);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -84,8 +85,11 @@ struct ClipboardSnapshot {
 
 using Result = std::expected<void, std::string>;
 
-// Retries every 20 ms until 500 ms after the first try.
-Result open(HWND owner);
+// How long open() keeps trying while another program holds the clipboard.
+inline constexpr std::chrono::milliseconds OPEN_TIME_LIMIT{500};
+
+// Retries every 20 ms until the limit after the first try.
+Result open(HWND owner, std::chrono::milliseconds limit = OPEN_TIME_LIMIT);
 void close();
 // Puts the bytes as a memory format on the open clipboard.
 Result put(UINT format, std::span<const std::uint8_t> bytes);
@@ -103,7 +107,10 @@ struct SetTextFailure {
 std::expected<DWORD, SetTextFailure> set_text(HWND owner, std::string_view text);
 
 // Puts the snapshot back, but only while the clipboard's sequence number is
-// still the given one: whatever was copied since stays.
-Result restore(HWND owner, ClipboardSnapshot snapshot, DWORD sequence);
+// still the given one: whatever was copied since stays. The program that was
+// pasted into may still be reading a large text, so the caller says how long
+// a busy clipboard is waited for.
+Result restore(HWND owner, ClipboardSnapshot snapshot, DWORD sequence,
+               std::chrono::milliseconds busy_limit = OPEN_TIME_LIMIT);
 
 }  // namespace clipboard

@@ -16,8 +16,12 @@ using namespace std::chrono_literals;
 constexpr auto FOREGROUND_TIME_LIMIT = 500ms;
 constexpr DWORD FOREGROUND_POLL_MS = 10;
 constexpr DWORD PAUSE_BETWEEN_CHORDS_MS = 100;
-// Long enough for the program in front to have read the clipboard.
+// Long enough for the program in front to have begun reading the clipboard.
 constexpr DWORD PAUSE_BEFORE_RESTORE_MS = 500;
+// A program reading a large paste keeps the clipboard open meanwhile (an edit
+// control takes seconds over a mebibyte); giving up after the usual half
+// second would leave the text where the user's contents belong.
+constexpr auto RESTORE_BUSY_LIMIT = 10s;
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
 
@@ -117,7 +121,8 @@ Result send_text(HWND main_window, const model::Item& tile, const InputCalls& ca
   }
   const Result pasted = send_chords(*chords, calls);
   Sleep(PAUSE_BEFORE_RESTORE_MS);
-  const Result restored = clipboard::restore(main_window, std::move(*saved), *sequence);
+  const Result restored =
+      clipboard::restore(main_window, std::move(*saved), *sequence, RESTORE_BUSY_LIMIT);
   if (!pasted) return pasted;
   return restored;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/launch.h"
 #include "app/util.h"
@@ -438,6 +439,30 @@ TEST_F(Pasting, WhatTheUserCopiesDuringThePasteStays) {
   recorder.on_call = [this](const Keys&) { copy_text(user_, L"貼り付け中のコピー"); };
   EXPECT_TRUE(launch::send_text(owner_, tile(model::ItemKind::text, "t", "送る"), recording()));
   EXPECT_EQ(clipboard_text(), L"貼り付け中のコピー");
+}
+
+// The program pasted into reads a large text for longer than the half
+// second before the restore, and keeps the clipboard open meanwhile.
+TEST_F(Pasting, ASlowReaderStillGetsTheUsersClipboardBackAfterIt) {
+  std::thread reader;
+  recorder.on_call = [&reader](const Keys&) {
+    const HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    reader = std::thread([opened] {
+      const HWND window = message_window();
+      const bool held = OpenClipboard(window);
+      SetEvent(opened);
+      Sleep(1500);
+      if (held) CloseClipboard();
+      DestroyWindow(window);
+    });
+    WaitForSingleObject(opened, 5000);
+    CloseHandle(opened);
+  };
+  const auto sent =
+      launch::send_text(owner_, tile(model::ItemKind::text, "t", "長い"), recording());
+  reader.join();
+  EXPECT_TRUE(sent) << sent.error();
+  EXPECT_EQ(clipboard_text(), USER_TEXT);
 }
 
 TEST_F(Pasting, AMebibyteOfTextIsPastedWhole) {
