@@ -246,6 +246,31 @@ TEST_F(Clipboard, EnhancedMetafilesComeBackRecordForRecord) {
   }
 }
 
+TEST_F(Clipboard, AMetafilePictureComesBackWithItsExtents) {
+  const HDC dc = CreateMetaFileW(nullptr);
+  Ellipse(dc, 0, 0, 50, 20);
+  const HMETAFILE drawn = CloseMetaFile(dc);
+  Bytes original(GetMetaFileBitsEx(drawn, 0, nullptr));
+  GetMetaFileBitsEx(drawn, static_cast<UINT>(original.size()), original.data());
+  const METAFILEPICT picture{MM_ANISOTROPIC, 1234, 567, drawn};
+  user_copies([&] { SetClipboardData(CF_METAFILEPICT, global_bytes(&picture, sizeof picture)); });
+  send_round();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  METAFILEPICT back{};
+  Bytes bits;
+  if (const HANDLE data = GetClipboardData(CF_METAFILEPICT)) {
+    std::memcpy(&back, GlobalLock(data), sizeof back);
+    GlobalUnlock(data);
+    bits.resize(GetMetaFileBitsEx(back.hMF, 0, nullptr));
+    GetMetaFileBitsEx(back.hMF, static_cast<UINT>(bits.size()), bits.data());
+  }
+  CloseClipboard();
+  EXPECT_EQ(back.mm, MM_ANISOTROPIC);
+  EXPECT_EQ(back.xExt, 1234);
+  EXPECT_EQ(back.yExt, 567);
+  EXPECT_EQ(bits, original);
+}
+
 TEST_F(Clipboard, APaletteAndAPrivateFormatComeBackBesideText) {
   user_copies([] {
     SetClipboardData(CF_UNICODETEXT, global_text(L"横のテキスト"));
