@@ -16,6 +16,18 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Waits for the event while answering what other threads send to the test's
+// windows (Wine's clipboard bridge asks the clipboard's owner).
+bool wait_answering(HANDLE event) {
+  for (int i = 0; i < 3000; ++i) {
+    if (MsgWaitForMultipleObjects(1, &event, FALSE, 10, QS_SENDMESSAGE) == WAIT_OBJECT_0)
+      return true;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  return false;
+}
+
 HWND message_window() {
   return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
@@ -315,19 +327,20 @@ TEST_F(Clipboard, ABusyClipboardIsReportedAndLeftAsItWas) {
   const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([opened, done] {
     const HWND other = message_window();
-    const bool held = OpenClipboard(other);
+    while (!OpenClipboard(other)) Sleep(10);
     SetEvent(opened);
-    WaitForSingleObject(done, 10000);
-    if (held) CloseClipboard();
+    WaitForSingleObject(done, INFINITE);
+    CloseClipboard();
     DestroyWindow(other);
   });
-  WaitForSingleObject(opened, 5000);
+  const bool held = wait_answering(opened);
   const auto saved = clipboard::snapshot(owner_);
   const auto put = clipboard::set_text(owner_, "届かない");
   SetEvent(done);
   holder.join();
   CloseHandle(opened);
   CloseHandle(done);
+  ASSERT_TRUE(held);
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), clipboard::BUSY_TEXT);
   ASSERT_FALSE(put);
