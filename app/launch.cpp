@@ -136,7 +136,7 @@ std::string name_of(const model::Item& tile) { return edit::join_lines(tile.name
 
 // The launcher thread: one request at a time, until the main window's end of
 // the channel is gone.
-void launcher_thread(std::shared_ptr<Channel> channel, HWND main_window) {
+void launcher_thread(std::shared_ptr<Channel> channel, HWND main_window, InputCalls calls) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   while (auto request = channel->receive()) {
     std::optional<std::string> message;
@@ -147,8 +147,8 @@ void launcher_thread(std::shared_ptr<Channel> channel, HWND main_window) {
       if (auto done = open_location(open->path); !done)
         message = open_location_error_text(open->path, done.error());
     } else if (auto* keys = std::get_if<SendKeys>(&*request)) {
-      // Typing key combinations comes with the key sender.
-      message = send_keys_error_text(keys->item, "キーの送信はまだできません");
+      if (auto sent = send_keys(keys->item, calls); !sent)
+        message = send_keys_error_text(keys->item, sent.error());
     }
     if (message) post_error(main_window, std::move(*message));
   }
@@ -157,47 +157,19 @@ void launcher_thread(std::shared_ptr<Channel> channel, HWND main_window) {
 
 }  // namespace
 
-std::optional<LaunchRequest> Channel::send(LaunchRequest request) {
-  {
-    std::lock_guard lock(mutex_);
-    if (receiver_gone_) return request;
-    requests_.push_back(std::move(request));
-  }
-  arrived_.notify_one();
-  return std::nullopt;
-}
-
-std::optional<LaunchRequest> Channel::receive() {
-  std::unique_lock lock(mutex_);
-  arrived_.wait(lock, [this] { return !requests_.empty() || sender_gone_; });
-  if (requests_.empty()) return std::nullopt;
-  LaunchRequest request = std::move(requests_.front());
-  requests_.pop_front();
-  return request;
-}
-
-void Channel::close_sending() {
-  {
-    std::lock_guard lock(mutex_);
-    sender_gone_ = true;
-  }
-  arrived_.notify_all();
-}
-
-void Channel::close_receiving() {
-  std::lock_guard lock(mutex_);
-  receiver_gone_ = true;
-  requests_.clear();
-}
-
 LauncherHandle::~LauncherHandle() {
   if (channel_) channel_->close_sending();
+  if (texts_) texts_->close_sending();
 }
 
-LauncherHandle start(HWND main_window) {
+LauncherHandle start(HWND main_window) { return start(main_window, real_input_calls()); }
+
+LauncherHandle start(HWND main_window, const InputCalls& calls) {
   auto channel = std::make_shared<Channel>();
-  std::thread(launcher_thread, channel, main_window).detach();
-  return LauncherHandle(std::move(channel), main_window);
+  auto texts = std::make_shared<TextQueue>();
+  std::thread(launcher_thread, channel, main_window, calls).detach();
+  std::thread(send_text_thread, texts, calls).detach();
+  return LauncherHandle(std::move(channel), std::move(texts), main_window);
 }
 
 void queue(const LauncherHandle& launcher, LaunchRequest request) {
@@ -209,6 +181,10 @@ void queue_open_location(const LauncherHandle& launcher, std::string path) {
 }
 
 void send_keys_or_text(const LauncherHandle& launcher, const model::Item& tile) {
+  if (tile.kind == model::ItemKind::text) {
+    launcher.texts().send(SendTextJob{model::clone_item(tile), launcher.hwnd()});
+    return;
+  }
   queue(launcher, SendKeys{model::clone_item(tile)});
 }
 
@@ -309,6 +285,10 @@ std::string open_location_error_text(std::string_view path, std::string_view err
 std::string send_keys_error_text(const model::Item& tile, std::string_view error) {
   return "キーを送れませんでした: " + name_of(tile) + "\n" + tile.target + "\n" +
          std::string(error);
+}
+
+std::string send_text_error_text(const model::Item& tile, std::string_view error) {
+  return "テキストを送れませんでした: " + name_of(tile) + "\n" + std::string(error);
 }
 
 }  // namespace launch

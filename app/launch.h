@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/model.h"
 
@@ -35,44 +37,95 @@ struct SendKeys {
 // nothing queued.
 using LaunchRequest = std::variant<Launch, OpenLocation, SendKeys>;
 
-// Unbounded, first in first out; one receiver. Receiving waits until a request
+// Unbounded, first in first out; one receiver. Receiving waits until an entry
 // comes or the sender has gone and nothing is left, which closes it.
-class Channel {
+template <class T>
+class Queue {
  public:
-  // The request comes back when the receiver has gone.
-  std::optional<LaunchRequest> send(LaunchRequest request);
-  std::optional<LaunchRequest> receive();
-  void close_sending();
-  void close_receiving();
+  // The entry comes back when the receiver has gone.
+  std::optional<T> send(T entry) {
+    {
+      std::lock_guard lock(mutex_);
+      if (receiver_gone_) return entry;
+      entries_.push_back(std::move(entry));
+    }
+    arrived_.notify_one();
+    return std::nullopt;
+  }
+  std::optional<T> receive() {
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [this] { return !entries_.empty() || sender_gone_; });
+    if (entries_.empty()) return std::nullopt;
+    T entry = std::move(entries_.front());
+    entries_.pop_front();
+    return entry;
+  }
+  void close_sending() {
+    {
+      std::lock_guard lock(mutex_);
+      sender_gone_ = true;
+    }
+    arrived_.notify_all();
+  }
+  void close_receiving() {
+    std::lock_guard lock(mutex_);
+    receiver_gone_ = true;
+    entries_.clear();
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable arrived_;
-  std::deque<LaunchRequest> requests_;
+  std::deque<T> entries_;
   bool sender_gone_ = false;
   bool receiver_gone_ = false;
 };
 
+using Channel = Queue<LaunchRequest>;
+
+// One text send: a copy of the tile, and the main window, which owns the
+// clipboard while the text is on it and hears of a failure.
+struct SendTextJob {
+  model::Item item;
+  HWND hwnd = nullptr;
+};
+// Text sends wait here for the one thread that carries them out in click
+// order: one send saves the user's clipboard only after the previous one has
+// put it back, so an earlier text can never be taken for the user's.
+using TextQueue = Queue<SendTextJob>;
+
 // The main window's end of the launcher, kept for the whole run.
 class LauncherHandle {
  public:
-  LauncherHandle(std::shared_ptr<Channel> channel, HWND hwnd)
-      : channel_(std::move(channel)), hwnd_(hwnd) {}
+  LauncherHandle(std::shared_ptr<Channel> channel, std::shared_ptr<TextQueue> texts, HWND hwnd)
+      : channel_(std::move(channel)), texts_(std::move(texts)), hwnd_(hwnd) {}
   LauncherHandle(LauncherHandle&&) = default;
   LauncherHandle& operator=(LauncherHandle&&) = default;
   ~LauncherHandle();
 
   Channel& channel() const { return *channel_; }
+  TextQueue& texts() const { return *texts_; }
   HWND hwnd() const { return hwnd_; }
 
  private:
   std::shared_ptr<Channel> channel_;
+  std::shared_ptr<TextQueue> texts_;
   HWND hwnd_;
 };
 
-// Starts the detached launcher thread; std::system_error when it cannot be
-// started (the program then ends).
+// What key and text tiles type through. Tests record the input instead of
+// typing it, and say which process is in front.
+struct InputCalls {
+  decltype(&SendInput) send_input = SendInput;
+  // The process of the foreground window; 0 when no window is in front.
+  DWORD (*foreground_process)() = nullptr;
+};
+InputCalls real_input_calls();
+
+// Starts the detached launcher and text-send threads; std::system_error when
+// they cannot be started (the program then ends).
 LauncherHandle start(HWND main_window);
+LauncherHandle start(HWND main_window, const InputCalls& calls);
 // A request after the launcher has ended is dropped without a message.
 void queue(const LauncherHandle& launcher, LaunchRequest request);
 void queue_open_location(const LauncherHandle& launcher, std::string path);
@@ -109,5 +162,29 @@ Result open_location(const std::string& path);
 std::string launch_error_text(const model::Item& tile, std::string_view error);
 std::string open_location_error_text(std::string_view path, std::string_view error);
 std::string send_keys_error_text(const model::Item& tile, std::string_view error);
+std::string send_text_error_text(const model::Item& tile, std::string_view error);
+
+// --- Typing ------------------------------------------------------------------
+
+// The sender's refusal to type while this program is still in front: the
+// keys would reach the launcher itself (an Enter tile would launch itself
+// again and again).
+inline constexpr char STILL_IN_FRONT_TEXT[] = "Vorlapan が前面のままです";
+
+// The keyboard input records of one combination, or the text of its error.
+std::expected<std::vector<INPUT>, std::string> parse_key_chords(std::string_view text);
+// Looks every 10 ms, for at most 500 ms after the first look, until the
+// window in front belongs to another process.
+Result wait_not_foreground(const InputCalls& calls = real_input_calls());
+// Waits as above, then injects all records in one call.
+Result send_inputs(std::span<INPUT> records, const InputCalls& calls = real_input_calls());
+// A key tile: its whole target as one combination.
+Result send_keys(const model::Item& tile, const InputCalls& calls = real_input_calls());
+// A text tile: pasted through the clipboard with Ctrl+V, then Enter when the
+// tile asks; the user's clipboard is put back afterwards.
+Result send_text(HWND main_window, const model::Item& tile,
+                 const InputCalls& calls = real_input_calls());
+// The text-send thread: the jobs in order until the main window's end is gone.
+void send_text_thread(std::shared_ptr<TextQueue> jobs, InputCalls calls);
 
 }  // namespace launch

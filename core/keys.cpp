@@ -453,4 +453,16 @@ bool is_valid_open_key(std::uint32_t modifiers, std::uint32_t vk) {
   return vk != 0 && ((modifiers & HOT_KEY_MODIFIER_BITS) != 0 || function_key);
 }
 
+std::string with_crlf_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // the LF adds it back
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace keys

@@ -129,4 +129,9 @@ std::vector<std::uint32_t> send_events(const KeyCombo& combo);
 // open the launcher: a modifier is needed, except for F1 to F24.
 bool is_valid_open_key(std::uint32_t modifiers, std::uint32_t vk);
 
+// A text tile's text as it is pasted: every line ends in CR LF, whether it
+// was written with LF alone or with CR LF already; a CR that ends no line
+// stays as it is.
+std::string with_crlf_line_ends(std::string_view text);
+
 }  // namespace keys

@@ -404,4 +404,28 @@ TEST(KeysIsValidOpenKey, NeedsAModifierUnlessAFunctionKey) {
   }
 }
 
+// --- Pasted texts ------------------------------------------------------------
+
+TEST(KeysWithCrlfLineEnds, EveryLineEndsInCrLfAndLoneCrsStay) {
+  struct LineCase {
+    std::string_view text;
+    std::string_view pasted;
+  };
+  const LineCase cases[] = {
+      {"", ""},
+      {"one line", "one line"},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},
+      {"lf\ncrlf\r\nlone\rcr", "lf\r\ncrlf\r\nlone\rcr"},
+      {"\n\n", "\r\n\r\n"},
+      {"\r\r\n", "\r\r\n"},  // the first CR ends no line
+      {"\r\n\n\r", "\r\n\r\n\r"},
+      {"end\r", "end\r"},
+      {"日本語\n行", "日本語\r\n行"},
+  };
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(keys::with_crlf_line_ends(c.text), c.pasted) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
