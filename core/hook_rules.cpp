@@ -70,7 +70,7 @@ bool double_ctrl_step(Detector& detector, const KeyEvent& event) {
   return fire;
 }
 
-MouseAction mouse_step(MouseState& state, std::uint32_t message, bool injected) {
+MouseAction mouse_step(InputState& state, std::uint32_t message, bool injected) {
   if (injected) return MouseAction::pass;
   if (is_press_or_wheel(message)) state.detector.state = 0;
   if (message == MSG_MBUTTONDOWN) return MouseAction::middle_press;
@@ -81,7 +81,7 @@ MouseAction mouse_step(MouseState& state, std::uint32_t message, bool injected) 
   return MouseAction::pass;
 }
 
-MouseAction finish_middle_press(MouseState& state, Verdict verdict) {
+MouseAction finish_middle_press(InputState& state, Verdict verdict) {
   state.swallow_middle_up = verdict != Verdict::pass_through;
   return state.swallow_middle_up ? MouseAction::swallow : MouseAction::pass;
 }

@@ -64,8 +64,9 @@ enum class Verdict : std::uint8_t {
   own_process = 2,   // a window of this program: summon, and never cache
 };
 
-// What the mouse hook keeps between events besides the verdict cache.
-struct MouseState {
+// What the hooks keep between events besides the verdict cache; the
+// keyboard hook feeds the detector, the mouse hook cancels it.
+struct InputState {
   Detector detector;
   bool swallow_middle_up = false;  // the press was swallowed, so its release is too
 };
@@ -78,10 +79,10 @@ enum class MouseAction : std::uint8_t {
 
 // One event of hook code HC_ACTION. A non-injected button press or wheel turn
 // cancels a double press in progress; injected events change nothing.
-MouseAction mouse_step(MouseState& state, std::uint32_t message, bool injected);
+MouseAction mouse_step(InputState& state, std::uint32_t message, bool injected);
 // The rest of a middle press once the verdict is known: swallow and summon,
 // or pass. Either way the release follows the press.
-MouseAction finish_middle_press(MouseState& state, Verdict verdict);
+MouseAction finish_middle_press(InputState& state, Verdict verdict);
 
 // --- Pass-through programs ---------------------------------------------------
 

@@ -25,7 +25,7 @@ struct Input {
 // Feeds the sequence to the hooks' rules; one character per event, F where
 // the detector fired.
 std::string fired(const std::vector<Input>& inputs) {
-  hook::MouseState state;
+  hook::InputState state;
   std::string out;
   for (const Input& in : inputs) {
     bool fire = false;
@@ -152,7 +152,7 @@ struct MouseInput {
 };
 
 std::string actions(const std::vector<MouseInput>& inputs) {
-  hook::MouseState state;
+  hook::InputState state;
   std::string out;
   for (const MouseInput& in : inputs) {
     MouseAction action = MouseAction::pass;
