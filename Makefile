@@ -25,9 +25,9 @@ $(BUILDS): build-%:
 
 bench: build-bench build-win
 	build/bench/vorlapan_bench $(BENCH_ARGS)
+	scripts/with-wine.sh scripts/wine-run build/win/hook_cost.exe
 	scripts/with-wine.sh scripts/wine-run build/win/show_latency.exe
 	scripts/with-wine.sh scripts/wine-run build/win/launch_latency.exe
-	scripts/with-wine.sh scripts/wine-run build/win/hook_cost.exe
 
 install:
 	scripts/install-deps.sh

@@ -15,6 +15,8 @@
 namespace window {
 namespace {
 
+static_assert(hook::WM_APP_TOGGLE == WM_APP_TOGGLE, "the hooks post the window's own toggle");
+
 WindowState* state_of(HWND hwnd) {
   return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
@@ -290,8 +292,8 @@ void run(model::Config config, std::filesystem::path data_dir) {
                                 100, 100, nullptr, nullptr, instance, state.get());
   if (!state->hwnd) return;
   state->launcher.emplace(launch::start(state->hwnd));
-  // The renderer, icon pool, tooltip, capture exclusion, tray icon and
-  // drop target start here as they are built.
+  // The renderer, icon pool, tooltip, capture exclusion, tray icon,
+  // drop target and hook thread start here as they are built.
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
   state->hook_thread_id = hook::start(state->hwnd, hook_config(state->config.settings));
   register_open_hotkey(*state);
