@@ -64,6 +64,20 @@ bool post_boxed(HWND window, UINT message, T payload) {
   return false;
 }
 
+// The same for a thread's own queue (PostThreadMessageW), received with
+// take_boxed like a window's.
+template <class T>
+bool post_boxed_to_thread(DWORD thread_id, UINT message, T payload) {
+  auto box = std::make_unique<T>(std::move(payload));
+  detail::register_box(box.get(), message, typeid(T));
+  if (PostThreadMessageW(thread_id, message, 0, reinterpret_cast<LPARAM>(box.get()))) {
+    box.release();
+    return true;
+  }
+  detail::claim_box(box.get(), message, typeid(T));
+  return false;
+}
+
 // The receiving side: the box behind lParam when this process posted it with
 // this message and type, else nothing (the message is then ignored).
 template <class T>

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "app/drag.h"
+#include "app/hook.h"
 #include "app/store.h"
 #include "app/util.h"
 #include "core/edit.h"
 
 namespace window {
 namespace {
+
+static_assert(hook::WM_APP_TOGGLE == WM_APP_TOGGLE, "the hooks post the window's own toggle");
 
 WindowState* state_of(HWND hwnd) {
   return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -27,6 +30,14 @@ void register_class(HINSTANCE instance) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = CLASS_NAME;
   RegisterClassExW(&wc);
+}
+
+bool is_double_ctrl(const model::OpenKey& key) {
+  return std::holds_alternative<model::OpenKeyDoubleCtrl>(key);
+}
+
+hook::HookConfig hook_config(const model::Settings& settings) {
+  return hook::HookConfig{settings.excluded, is_double_ctrl(settings.open_key)};
 }
 
 void register_open_hotkey(WindowState& state) {
@@ -149,6 +160,10 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       if (wparam == VK_CONTROL) drag::on_ctrl_change(state);
       break;
     case WM_TIMER:
+      if (wparam == TIMER_HOOK_WATCHDOG) {
+        on_hook_watchdog(state);
+        return 0;
+      }
       if (wparam == TIMER_AUTO_HIDE) {
         on_auto_hide_timer(state);
         return 0;
@@ -266,7 +281,9 @@ void run(model::Config config, std::filesystem::path data_dir) {
   // The tooltip, capture exclusion, tray icon, drop target and hook thread
   // start here as they are built.
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
+  state->hook_thread_id = hook::start(state->hwnd, hook_config(state->config.settings));
   register_open_hotkey(*state);
+  SetTimer(state->hwnd, TIMER_HOOK_WATCHDOG, 2000, nullptr);
   WTSRegisterSessionNotification(state->hwnd, NOTIFY_FOR_THIS_SESSION);
 
   MSG msg;
@@ -362,8 +379,41 @@ void on_launch_error(WindowState& state, LPARAM lparam) {
 }
 
 void reinstall_hooks(std::uint32_t hook_thread_id) {
-  constexpr UINT WM_APP_HOOK_REINSTALL = WM_APP + 2;
-  if (hook_thread_id) PostThreadMessageW(hook_thread_id, WM_APP_HOOK_REINSTALL, 0, 0);
+  PostThreadMessageW(hook_thread_id, hook::WM_APP_HOOK_REINSTALL, 0, 0);
+}
+
+void on_hook_watchdog(WindowState& state) {
+  hook::WatchdogSample sample;
+  sample.mouse_events = hook::MOUSE_EVENTS.load();
+  const POINT cursor = cursor_pos();
+  sample.cursor_x = cursor.x;
+  sample.cursor_y = cursor.y;
+  if (is_double_ctrl(state.config.settings.open_key)) {
+    LASTINPUTINFO input{};
+    input.cbSize = sizeof input;
+    const std::uint32_t kbd_events = hook::KBD_EVENTS.load();
+    sample.keyboard = hook::KeyboardSample{kbd_events, GetLastInputInfo(&input) ? input.dwTime : 0};
+  }
+  if (hook::watchdog_wants_reinstall(state.cursor_watch, state.hook_watch, sample))
+    reinstall_hooks(state.hook_thread_id);
+}
+
+void send_hook_exclusions(WindowState& state, std::vector<std::string> exclusions) {
+  util::post_boxed_to_thread(state.hook_thread_id, hook::WM_APP_HOOK_EXCLUSIONS,
+                             hook::Exclusions(std::move(exclusions)));
+}
+
+void apply_open_key(WindowState& state, const model::OpenKey& old_key,
+                    const model::OpenKey& new_key) {
+  if (old_key == new_key) return;
+  if (std::holds_alternative<model::OpenKeyCombo>(old_key)) unregister_open_hotkey(state.hwnd);
+  if (const auto* combo = std::get_if<model::OpenKeyCombo>(&new_key)) {
+    if (!RegisterHotKey(state.hwnd, HOTKEY_OPEN, combo->modifiers | MOD_NOREPEAT, combo->vk))
+      message_box(state, "開くキーの組み合わせを登録できませんでした。設定で変えてください。",
+                  MB_ICONWARNING);
+  }
+  PostThreadMessageW(state.hook_thread_id, hook::WM_APP_HOOK_OPEN_KEY,
+                     is_double_ctrl(new_key) ? 1 : 0, 0);
 }
 
 bool set_window_pos_dpi(HWND window, int x, int y, int width, int height) {

@@ -19,6 +19,7 @@
 #include "app/render.h"
 #include "core/drag.h"
 #include "core/edit.h"
+#include "core/hook_rules.h"
 #include "core/icons.h"
 #include "core/layout.h"
 #include "core/model.h"
@@ -67,6 +68,8 @@ struct WindowState {
   std::uint32_t dpi = 96;  // the primary monitor's, taken at every show
   UINT taskbar_created_msg = 0;
   std::uint32_t hook_thread_id = 0;
+  hook::CursorWatch cursor_watch;  // the watchdog's last samples
+  hook::HookWatch hook_watch;
   std::optional<launch::LauncherHandle> launcher;  // made once the window exists
   HWND tooltip_hwnd = nullptr;
   drag::PressState press = drag::Idle{};
@@ -119,6 +122,13 @@ std::optional<model::Item> clone_tile_at(const WindowState& state, std::uint16_t
 void quit(WindowState& state);
 void on_launch_error(WindowState& state, LPARAM lparam);
 void reinstall_hooks(std::uint32_t hook_thread_id);
+// The hook thread's side of the settings and the watchdog.
+void on_hook_watchdog(WindowState& state);
+void send_hook_exclusions(WindowState& state, std::vector<std::string> exclusions);
+// Moves the open key from one kind to another: the hot-key registration and
+// the hook thread's double-Ctrl detector follow.
+void apply_open_key(WindowState& state, const model::OpenKey& old_key,
+                    const model::OpenKey& new_key);
 bool set_window_pos_dpi(HWND window, int x, int y, int width, int height);
 bool unregister_open_hotkey(HWND window);
 
