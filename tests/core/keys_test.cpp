@@ -338,7 +338,7 @@ TEST(KeysComboText, HandBuiltCombinationsShowModifiersInCodeOrder) {
   EXPECT_EQ(keys::combo_text(KeyCombo{}), "");
 }
 
-TEST(KeysKeyErrorText, FillsInThePart) {
+TEST(KeysKeyErrorText, NamesTheOffendingPieceOfTheText) {
   struct ErrorTextCase {
     keys::KeyError error;
     std::string_view text;

@@ -230,6 +230,9 @@ TEST_F(E2eHook, DoubleCtrlOpensAndHidesTheWindow) {
   ASSERT_TRUE(other.activate());
   ASSERT_TRUE(xdotool("key ctrl sleep 0.1 key ctrl"));
   ASSERT_TRUE(wait_visible(window_, true));
+  // Taking the foreground may cost the window an Alt press of its own, which
+  // ends any Ctrl sequence it falls into: the next pair comes after that.
+  ASSERT_TRUE(wait_painted_in_front(window_, config.settings.theme));
   ASSERT_TRUE(xdotool("key ctrl sleep 0.1 key ctrl"));
   EXPECT_TRUE(wait_visible(window_, false));
   // Ctrl pressed once, and Ctrl+C, open nothing.

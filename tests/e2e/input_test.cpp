@@ -269,10 +269,12 @@ TEST_F(E2eInput, TheRightEdgeResizesTheGridAndEscPutsItBack) {
   // Esc in the middle of the drag: the old size comes back and nothing is saved.
   ASSERT_TRUE(xdotool("mousemove " + at(edge) + " mousedown 1 mousemove " + at(wider) +
                       " sleep 0.2 key Escape mouseup 1"));
-  ASSERT_TRUE(sync_with(window_));
-  const auto cancelled = window_info(window_);
-  ASSERT_TRUE(cancelled);
-  EXPECT_EQ(cancelled->width(), size.width);
+  // The program may not have read the last events yet when xdotool returns.
+  EXPECT_TRUE(wait_until([&] {
+    const auto cancelled = window_info(window_);
+    return cancelled && cancelled->width() == size.width;
+  })) << "width "
+      << window_info(window_).value_or(WindowInfo{}).width();
   expect_unsaved();
 
   ASSERT_TRUE(drag(edge, {}, wider));
