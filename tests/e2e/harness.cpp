@@ -421,7 +421,12 @@ std::optional<std::uint32_t> screen_pixel(int x, int y) {
 // --- Input -------------------------------------------------------------------
 
 bool move_cursor(int x, int y) {
-  if (!xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y))) return false;
+  // A move to where the X pointer already is makes no event, and Wine's
+  // cursor may be elsewhere after a SendInput move: step off and back.
+  const int step = x > 0 ? x - 1 : x + 1;
+  if (!xdotool("mousemove " + std::to_string(step) + " " + std::to_string(y) + " mousemove " +
+               std::to_string(x) + " " + std::to_string(y)))
+    return false;
   return wait_until(
       [&] {
         const POINT p = cursor_pos();
