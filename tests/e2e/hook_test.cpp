@@ -230,10 +230,11 @@ TEST_F(E2eHook, DoubleCtrlOpensAndHidesTheWindow) {
   ASSERT_TRUE(other.activate());
   ASSERT_TRUE(xdotool("key ctrl sleep 0.1 key ctrl"));
   ASSERT_TRUE(wait_visible(window_, true));
-  // Taking the foreground may cost the window an Alt press of its own, which
-  // ends any Ctrl sequence it falls into: the next pair comes after that.
   ASSERT_TRUE(wait_painted_in_front(window_, config.settings.theme));
-  ASSERT_TRUE(xdotool("key ctrl sleep 0.1 key ctrl"));
+  // While the window takes the focus Wine may hand the last Ctrl release to
+  // the hooks as injected (or not at all), so the detector still sees Ctrl
+  // held; any other key, as a user types between two summons, ends that.
+  ASSERT_TRUE(xdotool("key shift sleep 0.1 key ctrl sleep 0.1 key ctrl"));
   EXPECT_TRUE(wait_visible(window_, false));
   // Ctrl pressed once, and Ctrl+C, open nothing.
   ASSERT_TRUE(xdotool("key ctrl sleep 0.6 key ctrl+c"));
