@@ -58,6 +58,13 @@ std::expected<win::ComPtr<IDWriteTextFormat>, HRESULT> title_format(IDWriteFacto
   return format;
 }
 
+// Entries go, the tables stay: they are filled again at the next paint.
+void drop_device_bitmaps(Renderer& renderer) {
+  renderer.icon_bitmaps.clear();
+  renderer.stock_bitmaps.clear();
+  renderer.picture_bitmaps.clear();
+}
+
 }  // namespace
 
 void RendererDeleter::operator()(Renderer* renderer) const { delete renderer; }
@@ -103,12 +110,42 @@ std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
 }
 
 void discard_target(Renderer& renderer) {
-  // Entries go, the tables stay: they are filled again at the next paint.
-  renderer.icon_bitmaps.clear();
-  renderer.stock_bitmaps.clear();
-  renderer.picture_bitmaps.clear();
+  drop_device_bitmaps(renderer);
+  renderer.frame.Reset();
   renderer.hwnd_target.Reset();
   renderer.target.Reset();
+}
+
+std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
+                                                 layout::Size size) {
+  const D2D1_SIZE_U pixels = pixel_size(size);
+  if (renderer.frame) {
+    const D2D1_SIZE_U now = renderer.frame->GetPixelSize();
+    if (now.width == pixels.width && now.height == pixels.height)
+      return FrameTarget{renderer.frame.Get(), false};
+  }
+  // The bitmaps were made with the frame going away.
+  drop_device_bitmaps(renderer);
+  renderer.frame.Reset();
+  win::ComPtr<ID2D1BitmapRenderTarget> frame;
+  const HRESULT hr = target->CreateCompatibleRenderTarget(
+      nullptr, &pixels, nullptr, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &frame);
+  if (FAILED(hr)) return std::unexpected(hr);
+  if (!frame) return std::unexpected(E_POINTER);
+  renderer.frame = frame;
+  return FrameTarget{renderer.frame.Get(), true};
+}
+
+HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target) {
+  win::ComPtr<ID2D1Bitmap> bitmap;
+  if (const HRESULT hr = renderer.frame->GetBitmap(&bitmap); FAILED(hr)) return hr;
+  if (!bitmap) return E_POINTER;
+  const D2D1_SIZE_U size = bitmap->GetPixelSize();
+  const D2D1_RECT_F all{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+  target->BeginDraw();
+  target->DrawBitmap(bitmap.Get(), &all, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                     &all);
+  return end_frame(renderer, target->EndDraw(nullptr, nullptr));
 }
 
 HRESULT end_frame(Renderer& renderer, HRESULT end_draw) {

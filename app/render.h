@@ -84,8 +84,12 @@ struct PaintInput {
   bool list_view = false;
 };
 
-// Paints the whole window; a lost device is recreated at the next paint.
-HRESULT paint(Renderer& renderer, const PaintInput& input);
+// Paints the window. When the last frame is still there only the `changed`
+// rectangles (client pixels, those of WM_PAINT's update region) are drawn
+// anew and the rest is kept; with none, or on a new target or window size,
+// all is drawn. A lost device is recreated at the next paint.
+HRESULT paint(Renderer& renderer, const PaintInput& input,
+              std::span<const layout::Rect> changed = {});
 
 // --- One tile ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // renderer as an opaque pointer.
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -39,7 +40,23 @@ struct Renderer {
   // a bitmap) has no window side.
   win::ComPtr<ID2D1RenderTarget> target;
   win::ComPtr<ID2D1HwndRenderTarget> hwnd_target;
+  // The window as last painted, made with the target and of the window's
+  // size. A paint redraws in it only what changed and then puts all of it on
+  // the target, so hovering one tile does not draw the other seventy-nine.
+  win::ComPtr<ID2D1BitmapRenderTarget> frame;
 };
+
+// The frame of the window's size, made with the target; `whole` when it is
+// new and so holds nothing yet. Making a new one drops the device bitmaps.
+struct FrameTarget {
+  ID2D1BitmapRenderTarget* target = nullptr;
+  bool whole = false;
+};
+std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
+                                                 layout::Size size);
+
+// Puts the frame on the window's target, pixel for pixel.
+HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target);
 
 // The formats for the layout's DPI and the window fonts, rebuilt only when
 // either changed; on failure the old ones stay.

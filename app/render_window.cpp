@@ -24,7 +24,12 @@ struct Frame {
   const icons::IconPixelCache& icon_pixels;
   const icons::StockPixelCache& stock_pixels;
   std::size_t tab_count;
+  layout::Rect area;  // what this paint draws anew; the rest is kept
 };
+
+bool in_area(const Frame& f, const layout::Rect& r) {
+  return !layout::is_empty(layout::intersection(r, f.area));
+}
 
 void fill_f(ID2D1RenderTarget* target, const D2D1_RECT_F& rect, model::Color color) {
   win::ComPtr<ID2D1SolidColorBrush> brush;
@@ -97,6 +102,7 @@ void draw_frame(const Frame& f) {
 }
 
 void draw_top_bar(const Frame& f) {
+  if (!in_area(f, layout::frame_rects(f.layout)[0])) return;
   const layout::Rect button = layout::button_rect(f.layout);
   const layout::Rect text{f.layout.border, 0, button.left - f.layout.border, f.layout.topbar};
   draw_text_shadowed(f.target, f.renderer.dwrite_factory.Get(), f.in.top_text,
@@ -140,6 +146,7 @@ void draw_tabs(const Frame& f) {
   const std::size_t n = f.tab_count;
   for (std::size_t i = 0; i < n; ++i) {
     const layout::Rect r = layout::tab_rect(f.layout, i, n);
+    if (!in_area(f, r)) continue;
     const TabLook look = tab_look(f, i);
     fill_vertical(f.target, r, std::span(look.stops.data(), look.stop_count));
     raised_edges(f.target, r, f.in.palette);
@@ -208,6 +215,7 @@ void draw_list(const Frame& f, const CellItems& cells) {
     const model::Item* item = item_at(cells, row, col);
     if (!item) continue;
     const layout::Rect entry = layout::list_entry_rect(f.layout, j, n);
+    if (!in_area(f, entry)) continue;
     const bool hot = is_hot(f.in, row, col);
     if (hot) fill_vertical(f.target, entry, hot_stops);
     if (const auto icon = icon_for(f, *item, f.in.list_icon_px)) {
@@ -290,6 +298,7 @@ void draw_grid(const Frame& f, const CellItems& cells) {
   const TileDisplay& display = f.in.tile_display;
   for (std::uint16_t row = 0; row < f.layout.rows; ++row) {
     for (std::uint16_t col = 0; col < f.layout.cols; ++col) {
+      if (!in_area(f, layout::cell_rect(f.layout, row, col))) continue;
       const model::Item* item = item_at(cells, row, col);
       win::ComPtr<ID2D1Bitmap> icon;
       std::uint32_t size = 0;
@@ -306,38 +315,70 @@ void draw_grid(const Frame& f, const CellItems& cells) {
   }
 }
 
-}  // namespace
-
-HRESULT paint(Renderer& renderer, const PaintInput& input) {
-  const auto target = ensure_target(renderer, input.layout);
-  if (!target) return target.error();
-  if (const HRESULT hr = ensure_formats(renderer, input.layout, input.fonts); FAILED(hr)) return hr;
+HRESULT draw_areas(Renderer& renderer, ID2D1RenderTarget* target, const PaintInput& input,
+                   std::span<const layout::Rect> areas) {
   const std::vector<model::Tab> no_tabs;
   const icons::IconPixelCache no_icons;
   const icons::StockPixelCache no_stock;
   const std::vector<model::Tab>& tabs = input.tabs ? *input.tabs : no_tabs;
-  const Frame frame{renderer,
-                    *target,
-                    input,
-                    input.layout,
-                    tabs,
-                    input.icon_pixels ? *input.icon_pixels : no_icons,
-                    input.stock_pixels ? *input.stock_pixels : no_stock,
-                    tabs.size()};
   const model::Tab* tab = input.current_tab < tabs.size() ? &tabs[input.current_tab] : nullptr;
   const CellItems cells = items_by_cell(tab);
 
-  (*target)->BeginDraw();
-  draw_frame(frame);
-  draw_top_bar(frame);
-  draw_tabs(frame);
-  draw_tab_insert(frame);
-  if (input.list_view)
-    draw_list(frame, cells);
-  else
-    draw_grid(frame, cells);
-  draw_tab_drop(frame);
-  return end_frame(renderer, (*target)->EndDraw(nullptr, nullptr));
+  target->BeginDraw();
+  for (const layout::Rect& area : areas) {
+    const Frame frame{renderer,
+                      target,
+                      input,
+                      input.layout,
+                      tabs,
+                      input.icon_pixels ? *input.icon_pixels : no_icons,
+                      input.stock_pixels ? *input.stock_pixels : no_stock,
+                      tabs.size(),
+                      area};
+    const AxisClip clip(target, rect_f(area));
+    draw_frame(frame);
+    draw_top_bar(frame);
+    draw_tabs(frame);
+    draw_tab_insert(frame);
+    if (input.list_view)
+      draw_list(frame, cells);
+    else
+      draw_grid(frame, cells);
+    draw_tab_drop(frame);
+  }
+  return target->EndDraw(nullptr, nullptr);
+}
+
+// The parts of the window to draw anew: all of it when nothing says less.
+std::vector<layout::Rect> areas_to_draw(layout::Size size, bool whole,
+                                        std::span<const layout::Rect> changed) {
+  const layout::Rect window{0, 0, size.width, size.height};
+  if (whole || changed.empty()) return {window};
+  std::vector<layout::Rect> areas;
+  for (const layout::Rect& r : changed)
+    if (const layout::Rect area = layout::intersection(r, window); !layout::is_empty(area))
+      areas.push_back(area);
+  return areas;
+}
+
+}  // namespace
+
+HRESULT paint(Renderer& renderer, const PaintInput& input, std::span<const layout::Rect> changed) {
+  const auto target = ensure_target(renderer, input.layout);
+  if (!target) return target.error();
+  if (const HRESULT hr = ensure_formats(renderer, input.layout, input.fonts); FAILED(hr)) return hr;
+  const layout::Size size = layout::window_size(input.layout);
+  const auto frame = ensure_frame(renderer, *target, size);
+  if (!frame) return frame.error();
+  const std::vector<layout::Rect> areas = areas_to_draw(size, frame->whole, changed);
+  if (!areas.empty()) {
+    if (const HRESULT hr = draw_areas(renderer, frame->target, input, areas); FAILED(hr)) {
+      // What the frame holds is not to be trusted; the next paint draws anew.
+      renderer.frame.Reset();
+      return end_frame(renderer, hr);
+    }
+  }
+  return present_frame(renderer, *target);
 }
 
 }  // namespace render

@@ -157,6 +157,11 @@ void paste_style(WindowState& state, std::vector<edit::CellRef> cells);
 
 // Painting and the image caches behind it (window_paint.cpp).
 void on_paint(WindowState& state);
+// What to draw anew when the keyboard focus moved from `from` to where it is
+// now, or the pointer entered or left a tab header; any other change repaints
+// all.
+void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from);
+void repaint_tab_strip(WindowState& state);
 // Everything one paint reads, borrowing the state's tabs and caches.
 render::PaintInput paint_input(const WindowState& state);
 void on_icon_loaded(WindowState& state, LPARAM lparam);

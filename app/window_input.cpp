@@ -45,7 +45,7 @@ void update_hover_tab(WindowState& state, const layout::Hit& hit) {
       tab ? std::optional<std::size_t>(static_cast<std::size_t>(tab->index)) : std::nullopt;
   if (state.hover_tab == now) return;
   state.hover_tab = now;
-  repaint(state);
+  repaint_tab_strip(state);
 }
 
 // The pointer moves the keyboard focus only when it enters another cell, so a
@@ -54,9 +54,9 @@ void update_mouse_focus(WindowState& state, const layout::Hit& hit) {
   const auto* cell = std::get_if<layout::HitCell>(&hit);
   if (!cell) {
     state.mouse_focus.reset();
-    if (state.key_focus) {
+    if (const std::optional<layout::Cell> from = state.key_focus) {
       state.key_focus.reset();
-      repaint(state);
+      repaint_focus_move(state, from);
     }
     return;
   }
@@ -64,8 +64,9 @@ void update_mouse_focus(WindowState& state, const layout::Hit& hit) {
   if (state.mouse_focus == at) return;
   state.mouse_focus = at;
   if (state.key_focus == at) return;
+  const std::optional<layout::Cell> from = state.key_focus;
   state.key_focus = at;
-  repaint(state);
+  repaint_focus_move(state, from);
 }
 
 void stop_tab_hover(WindowState& state) {

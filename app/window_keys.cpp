@@ -44,11 +44,12 @@ std::optional<layout::Cell> list_step(const WindowState& state, nav::Direction d
 
 void move_focus(WindowState& state, nav::Direction direction) {
   const model::Library& library = state.config.library;
+  const std::optional<layout::Cell> from = state.key_focus;
   state.key_focus =
       shown_as_list(state)
           ? list_step(state, direction)
           : std::optional(nav::step_cell(state.key_focus, direction, library.cols, library.rows));
-  repaint(state);
+  repaint_focus_move(state, from);
 }
 
 std::optional<nav::Direction> arrow_direction(WPARAM vk) {

@@ -4,13 +4,16 @@
 // made on worker threads, which post it back, and is asked for only once.
 #include <objbase.h>
 
+#include <cstddef>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/pictures.h"
 #include "app/util.h"
+#include "app/win/handle.h"
 #include "app/win/text.h"
 #include "app/window.h"
 #include "core/backup.h"
@@ -21,6 +24,10 @@ namespace window {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Each rectangle of a repaint redraws what crosses it; past this many the
+// bounds cost less.
+constexpr DWORD MAX_UPDATE_RECTS = 8;
 
 // Pictures larger than this are scaled down when they are decoded.
 constexpr std::uint32_t PICTURE_MAX_SIDE = 4096;
@@ -152,15 +159,57 @@ std::vector<layout::Cell> selected_on(const WindowState& state, std::size_t tab)
   return cells;
 }
 
+// The rectangles of the window's update region; none when there is none or
+// it cannot be read, which paints everything. A region of many pieces is
+// drawn as its bounds.
+std::vector<layout::Rect> update_rects(HWND hwnd) {
+  const win::UniqueGdi<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+  if (!region || GetUpdateRgn(hwnd, region.get(), FALSE) <= NULLREGION) return {};
+  const DWORD bytes = GetRegionData(region.get(), 0, nullptr);
+  if (bytes < sizeof(RGNDATAHEADER)) return {};
+  std::vector<std::byte> data(bytes);
+  auto* const region_data = reinterpret_cast<RGNDATA*>(data.data());
+  if (GetRegionData(region.get(), bytes, region_data) != bytes) return {};
+  const RGNDATAHEADER& header = region_data->rdh;
+  const auto to_rect = [](const RECT& r) { return layout::Rect{r.left, r.top, r.right, r.bottom}; };
+  if (header.nCount > MAX_UPDATE_RECTS) return {to_rect(header.rcBound)};
+  const auto* rects = reinterpret_cast<const RECT*>(region_data->Buffer);
+  std::vector<layout::Rect> out;
+  out.reserve(header.nCount);
+  for (DWORD i = 0; i < header.nCount; ++i) out.push_back(to_rect(rects[i]));
+  return out;
+}
+
+void invalidate(HWND hwnd, const layout::Rect& r) {
+  const RECT rect{r.left, r.top, r.right, r.bottom};
+  InvalidateRect(hwnd, &rect, FALSE);
+}
+
 }  // namespace
 
 void on_paint(WindowState& state) {
+  const std::vector<layout::Rect> changed = update_rects(state.hwnd);
   ValidateRect(state.hwnd, nullptr);
   request_icons(state, layout_metrics(state), is_list_view(shown_tab(state)));
   request_picture(state);
   if (!state.renderer) return;
   // A failed frame is drawn again at the next paint; there is nobody to tell.
-  (void)render::paint(*state.renderer, paint_input(state));
+  (void)render::paint(*state.renderer, paint_input(state), changed);
+}
+
+void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from) {
+  if (is_list_view(shown_tab(state))) return repaint(state);
+  const layout::Layout layout = layout_metrics(state);
+  // The top bar names the focused tile.
+  invalidate(state.hwnd, layout::frame_rects(layout)[0]);
+  for (const std::optional<layout::Cell>& cell : {from, state.key_focus})
+    if (cell) invalidate(state.hwnd, layout::cell_rect(layout, cell->row, cell->col));
+}
+
+void repaint_tab_strip(WindowState& state) {
+  const layout::Layout layout = layout_metrics(state);
+  const layout::Rect body = layout::body_rect(layout);
+  invalidate(state.hwnd, {body.left, body.top, body.right, layout::grid_area_rect(layout).top});
 }
 
 render::PaintInput paint_input(const WindowState& state) {

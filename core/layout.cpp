@@ -211,6 +211,13 @@ Rect button_rect(const Layout& layout) {
   return rect(g.inner_right - g.button, g.button_top, g.inner_right, g.button_top + g.button);
 }
 
+Rect intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+bool is_empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
 Rect cell_rect(const Layout& layout, std::uint16_t row, std::uint16_t col) {
   const Geometry g = geometry(layout);
   const std::int64_t left = g.grid_left + col * g.cell;

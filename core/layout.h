@@ -142,6 +142,10 @@ Layout build(const model::Settings& settings, std::uint16_t cols, std::uint16_t 
 
 // --- Sizes and rectangles ------------------------------------------------
 
+// The part two rectangles share; empty when they do not meet.
+Rect intersection(const Rect& a, const Rect& b);
+bool is_empty(const Rect& r);
+
 // The client size of the window.
 Size window_size(const Layout& layout);
 

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace win {
@@ -67,6 +69,13 @@ class UniqueHook {
  private:
   HHOOK h_ = nullptr;
 };
+
+// A GDI object (a region, a bitmap, a brush), deleted when the owner goes.
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+template <class H>
+using UniqueGdi = std::unique_ptr<std::remove_pointer_t<H>, GdiObjectDeleter>;
 
 // Text the shell allocated with CoTaskMemAlloc.
 class CoTaskString {

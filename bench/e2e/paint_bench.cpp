@@ -2,7 +2,8 @@
 // a two-line name and its icon already decoded, drawn through the renderer
 // into a window of its own, as WM_PAINT would. The first paint makes the
 // target, the formats and the device bitmaps; the figures are those of the
-// repaints after it, which is what hovering and icon arrivals cost.
+// repaints after it: a whole one (an icon arrival, a tab switch) and the
+// one of hovering (the top bar and the cells the focus left and entered).
 //
 // Runs inside the Wine session of the tests (scripts/with-wine.sh).
 #include <windows.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,49 @@ void pump() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+layout::Cell cell_number(int i) {
+  const auto cell = static_cast<std::uint16_t>(i % (COLS * ROWS));
+  return {static_cast<std::uint16_t>(cell / COLS), static_cast<std::uint16_t>(cell % COLS)};
+}
+
+// The pointer moves over the grid, as it does while the launcher is open;
+// each repaint draws all of the window, or what hovering changed.
+std::optional<std::vector<double>> repaint_times(render::Renderer& renderer, render::PaintInput& in,
+                                                 bool hovering) {
+  std::vector<double> ms;
+  ms.reserve(MAX_REPAINTS);
+  const auto deadline = Clock::now() + TIME_BUDGET;
+  for (int i = 0; ms.size() < MAX_REPAINTS; ++i) {
+    if (ms.size() >= MIN_REPAINTS && Clock::now() > deadline) break;
+    pump();
+    const layout::Cell from = cell_number(i + COLS * ROWS - 1);
+    in.hot_cell = cell_number(i);
+    const std::vector<layout::Rect> changed{
+        layout::frame_rects(in.layout)[0], layout::cell_rect(in.layout, from.row, from.col),
+        layout::cell_rect(in.layout, in.hot_cell->row, in.hot_cell->col)};
+    const auto start = Clock::now();
+    const HRESULT hr = render::paint(
+        renderer, in,
+        hovering ? std::span<const layout::Rect>(changed) : std::span<const layout::Rect>());
+    const auto end = Clock::now();
+    if (FAILED(hr)) {
+      std::printf("paint failed: 0x%08lX\n", static_cast<unsigned long>(hr));
+      return std::nullopt;
+    }
+    if (i >= WARM_UP) ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  return ms;
+}
+
+void report(const char* what, const std::vector<double>& ms) {
+  const double median = percentile(ms, 0.5);
+  std::printf("%-52s median %8.2f ms   (p90 %.2f, min %.2f, max %.2f, n %zu)\n", what, median,
+              percentile(ms, 0.9), *std::min_element(ms.begin(), ms.end()),
+              *std::max_element(ms.begin(), ms.end()), ms.size());
+  std::printf("%-52s %8.0f %%\n", "share of one 60 Hz frame (median)",
+              100.0 * median / FRAME_60HZ_MS);
+}
+
 }  // namespace
 
 int main() {
@@ -155,32 +201,13 @@ int main() {
     return 1;
   }
   render::PaintInput in = paint_input(library, layout);
-  std::vector<double> ms;
-  ms.reserve(MAX_REPAINTS);
-  const auto deadline = Clock::now() + TIME_BUDGET;
-  for (int i = 0; ms.size() < MAX_REPAINTS; ++i) {
-    if (ms.size() >= MIN_REPAINTS && Clock::now() > deadline) break;
-    pump();
-    // The pointer moves over the grid, as it does while the launcher is open.
-    const auto cell = static_cast<std::uint16_t>(i % (COLS * ROWS));
-    in.hot_cell = layout::Cell{static_cast<std::uint16_t>(cell / COLS),
-                               static_cast<std::uint16_t>(cell % COLS)};
-    const auto start = Clock::now();
-    const HRESULT hr = render::paint(**renderer, in);
-    const auto end = Clock::now();
-    if (FAILED(hr)) {
-      std::printf("paint failed: 0x%08lX\n", static_cast<unsigned long>(hr));
-      return 1;
-    }
-    if (i >= WARM_UP) ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  for (const bool hovering : {false, true}) {
+    const auto ms = repaint_times(**renderer, in, hovering);
+    if (!ms) return 1;
+    report(hovering ? "repaint on hover, icons cached, 96 dpi"
+                    : "paint 10 x 8 tiles, icons cached, 96 dpi",
+           *ms);
   }
-  const double median = percentile(ms, 0.5);
-  std::printf("%-52s median %8.2f ms   (p90 %.2f, min %.2f, max %.2f, n %zu)\n",
-              "paint 10 x 8 tiles, icons cached, 96 dpi", median, percentile(ms, 0.9),
-              *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-              ms.size());
-  std::printf("%-52s %8.0f %%\n", "share of one 60 Hz frame (median)",
-              100.0 * median / FRAME_60HZ_MS);
   renderer->reset();
   DestroyWindow(hwnd);
   return 0;

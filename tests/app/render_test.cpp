@@ -231,13 +231,14 @@ class Render : public testing::Test {
 
   // Paints on the current canvas (a new one when the size changed) and
   // reads it back.
-  Pixels paint(const render::PaintInput& in, HRESULT expected = S_OK) {
+  Pixels paint(const render::PaintInput& in, HRESULT expected = S_OK,
+               const std::vector<Rect>& changed = {}) {
     const layout::Size size = layout::window_size(in.layout);
     if (!renderer_->target || size != canvas_size_) {
       new_canvas(in.layout);
       canvas_size_ = size;
     }
-    EXPECT_EQ(render::paint(*renderer_, in), expected);
+    EXPECT_EQ(render::paint(*renderer_, in, changed), expected);
     return read();
   }
 
@@ -1176,6 +1177,75 @@ TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain
   // Everything comes back from the window's pixel caches.
   check_frame(paint(in));
   EXPECT_EQ(renderer().formats.title.Get(), title);
+}
+
+// Pixels that differ between two paints, inside the rectangles or outside.
+struct Differences {
+  int inside = 0;
+  int outside = 0;
+};
+Differences differences(const Pixels& x, const Pixels& y, const std::vector<Rect>& rects) {
+  Differences d;
+  for (int py = 0; py < x.height; ++py) {
+    for (int px = 0; px < x.width; ++px) {
+      if (channel_distance(x.at(px, py), y.at(px, py)) <= 1 && x.alpha(px, py) == y.alpha(px, py))
+        continue;
+      const bool in = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+        return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+      });
+      ++(in ? d.inside : d.outside);
+    }
+  }
+  return d;
+}
+
+// Hovering redraws the cells the focus left and entered and the top bar;
+// everything else must stay as the last paint left it, and what is redrawn
+// must look as a whole paint would draw it.
+TEST_F(Render, ARepaintDrawsOnlyTheChangedAreasAndTheyLookAsInAWholePaint) {
+  Scene scene = tile_scene(96);
+  for (std::uint16_t col = 0; col < 4; ++col)
+    scene.add(tile_at(0, col, "メモ " + std::to_string(col)));
+  scene.add(tile_at(1, 1, "two\nlines")).style.band = model::BandOpacity{70};
+  scene.settings.name_outline = 0x000000;
+  scene.settings.background = picture_background(model::Fit::fill);
+  render::PaintInput before = scene.input();
+  before.picture = stripes();
+  before.hot_cell = layout::Cell{0, 0};
+  const Pixels first = paint(before);
+
+  render::PaintInput after = before;
+  after.hot_cell = layout::Cell{1, 1};
+  after.top_text = "C:\\Apps\\tile1_1.exe";
+  const layout::Layout& l = after.layout;
+  const Rect a = layout::cell_rect(l, 0, 0);
+  const Rect b = layout::cell_rect(l, 1, 1);
+  const Rect bar = layout::frame_rects(l)[0];
+  struct Case {
+    const char* what;
+    std::vector<Rect> changed;
+  };
+  const Case cases[] = {
+      {"the entered cell alone", {b}},
+      {"the top bar and both cells, apart", {bar, a, b}},
+      {"their bounds", {{bar.left, bar.top, bar.right, b.bottom}}},
+      {"reaching past the window", {{b.left, b.top, b.right + 5000, b.bottom + 5000}}},
+  };
+  new_canvas(l);
+  const Pixels whole = paint(after);
+  ASSERT_GT(differences(first, whole, {}).outside, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_canvas(l);
+    paint(before);
+    const Pixels partial = paint(after, S_OK, c.changed);
+    EXPECT_EQ(differences(partial, whole, c.changed).inside, 0);
+    EXPECT_EQ(differences(partial, first, c.changed).outside, 0);
+  }
+  // A new frame holds nothing to keep: all of it is drawn.
+  new_canvas(l);
+  const Pixels fresh = paint(after, S_OK, {b});
+  EXPECT_EQ(differences(fresh, whole, {}).outside, 0);
 }
 
 std::vector<IDWriteTextFormat*> formats_of(const render::Renderer& r) {

@@ -315,6 +315,28 @@ const CellRow CELLS[] = {
      32},
 };
 
+// What a partial repaint draws: the changed area cut to the window.
+TEST(LayoutRects, IntersectionKeepsTheSharedPartAndIsEmptyWhereNone) {
+  struct Case {
+    Rect a, b;
+    std::optional<Rect> shared;  // none: empty
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 80}, {20, 10, 40, 30}, Rect{20, 10, 40, 30}},     // inside
+      {{0, 0, 100, 80}, {90, 70, 130, 120}, Rect{90, 70, 100, 80}},  // overhanging
+      {{-50, -20, 10, 10}, {0, 0, 100, 80}, Rect{0, 0, 10, 10}},     // from off the window
+      {{0, 0, 100, 80}, {100, 0, 140, 80}, std::nullopt},            // touching edges
+      {{0, 0, 100, 80}, {200, 200, 210, 210}, std::nullopt},         // apart
+      {{0, 0, 100, 80}, {10, 10, 10, 40}, std::nullopt},             // no width
+  };
+  for (const Case& c : cases) {
+    for (const Rect& shared : {layout::intersection(c.a, c.b), layout::intersection(c.b, c.a)}) {
+      EXPECT_EQ(layout::is_empty(shared), !c.shared);
+      if (c.shared) EXPECT_EQ(shared, *c.shared);
+    }
+  }
+}
+
 TEST(LayoutRects, CellsTilesTabsAndListLinesAtEachDpi) {
   for (const CellRow& row : CELLS) {
     SCOPED_TRACE(row.dpi);
