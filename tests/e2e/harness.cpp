@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -424,15 +425,23 @@ bool move_cursor(int x, int y) {
   // A move to where the X pointer already is makes no event, and Wine's
   // cursor may be elsewhere after a SendInput move: step off and back.
   const int step = x > 0 ? x - 1 : x + 1;
-  if (!xdotool("mousemove " + std::to_string(step) + " " + std::to_string(y) + " mousemove " +
-               std::to_string(x) + " " + std::to_string(y)))
-    return false;
-  return wait_until(
-      [&] {
-        const POINT p = cursor_pos();
-        return p.x == x && p.y == y;
-      },
-      2s);
+  const std::string moves = "mousemove " + std::to_string(step) + " " + std::to_string(y) +
+                            " mousemove " + std::to_string(x) + " " + std::to_string(y);
+  // Right after many programs were started and killed, Wine's desktop has
+  // been seen to miss such moves for a while: they are made again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!xdotool(moves)) return false;
+    if (wait_until(
+            [&] {
+              const POINT p = cursor_pos();
+              return p.x == x && p.y == y;
+            },
+            2s))
+      return true;
+  }
+  const POINT p = cursor_pos();
+  std::fprintf(stderr, "the cursor stayed at %ld, %ld instead of %d, %d\n", p.x, p.y, x, y);
+  return false;
 }
 
 POINT cursor_pos() {

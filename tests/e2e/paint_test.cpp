@@ -3,6 +3,7 @@
 // by the colours at known places (a tile's interior, its frame, the page
 // between tiles, an empty cell, a selected tile, the top bar).
 #include <string>
+#include <vector>
 
 #include "tests/e2e/launcher_fixture.h"
 
@@ -123,6 +124,15 @@ class E2ePaint : public LauncherTest {
     EXPECT_GT(name_pixels(0, 1, 0xFFFFFF), 20) << "the Japanese name is drawn in white";
   }
 
+  // The pixels across the title's middle, left of the pin button.
+  std::vector<std::optional<std::uint32_t>> top_bar_row() const {
+    const layout::Layout l = metrics();
+    std::vector<std::optional<std::uint32_t>> row;
+    for (int x = l.border; x < layout::button_rect(l).left; ++x)
+      row.push_back(pixel(x, l.topbar / 2));
+    return row;
+  }
+
   void settle(const std::string& shot) {
     ASSERT_TRUE(sync_with(window_));
     pump_for(300ms);
@@ -152,6 +162,40 @@ TEST_F(E2ePaint, ASelectedTileAndTheFocusedTileHaveTheirFrames) {
   EXPECT_TRUE(near_colour(frame(0, 0, 2), render::SELECTION_FRAME, 48)) << hex(frame(0, 0, 2));
   EXPECT_TRUE(near_colour(frame(0, 1, 2), config_.settings.hover_border, 48))
       << hex(frame(0, 1, 2));
+}
+
+// Hovering redraws only what it changed, so the focus frame must follow the
+// pointer from tile to tile and leave none behind, and the top bar must name
+// the tile under the pointer and the program again over an empty cell.
+TEST_F(E2ePaint, TheFocusFrameAndTheTopBarFollowThePointer) {
+  config_ = paint_config(model::Theme::light);
+  config_.settings.tile_border = 0x20E020;
+  config_.settings.hover_border = 0xE02020;
+  start_shown();
+  settle("away");
+  const std::vector<std::optional<std::uint32_t>> title = top_bar_row();
+  const auto hover_at = [&](std::uint16_t row, std::uint16_t col, const std::string& shot) {
+    const POINT p = cell_point(row, col);
+    ASSERT_TRUE(move_cursor(p.x, p.y));
+    settle(shot);
+  };
+  const auto expect_frame = [&](std::uint16_t col, bool hot) {
+    const model::Settings& s = config_.settings;
+    const auto seen = frame(0, col, hot ? s.hover_border_px : s.border_px);
+    EXPECT_TRUE(near_colour(seen, hot ? s.hover_border : s.tile_border, 48))
+        << "tile " << col << (hot ? " hot: " : " not hot: ") << hex(seen);
+  };
+  hover_at(0, 1, "second");
+  expect_frame(0, false);
+  expect_frame(1, true);
+  EXPECT_NE(top_bar_row(), title);
+  hover_at(0, 0, "first");
+  expect_frame(0, true);
+  expect_frame(1, false);
+  hover_at(1, 2, "empty");
+  expect_frame(0, false);
+  expect_frame(1, false);
+  EXPECT_EQ(top_bar_row(), title);
 }
 
 TEST_F(E2ePaint, APictureBackgroundShowsThroughEmptyCells) {
