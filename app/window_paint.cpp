@@ -4,6 +4,7 @@
 // made on worker threads, which post it back, and is asked for only once.
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <system_error>
 #include <thread>
@@ -198,12 +199,25 @@ void on_paint(WindowState& state) {
 }
 
 void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from) {
-  if (is_list_view(shown_tab(state))) return repaint(state);
+  const model::Tab* tab = shown_tab(state);
   const layout::Layout layout = layout_metrics(state);
   // The top bar names the focused tile.
   invalidate(state.hwnd, layout::frame_rects(layout)[0]);
-  for (const std::optional<layout::Cell>& cell : {from, state.key_focus})
-    if (cell) invalidate(state.hwnd, layout::cell_rect(layout, cell->row, cell->col));
+  const std::vector<layout::Cell> order =
+      is_list_view(tab) ? edit::occupied_cells(*tab) : std::vector<layout::Cell>{};
+  for (const std::optional<layout::Cell>& cell : {from, state.key_focus}) {
+    if (!cell) continue;
+    if (!is_list_view(tab)) {
+      invalidate(state.hwnd, layout::cell_rect(layout, cell->row, cell->col));
+      continue;
+    }
+    // Only tiles have a line of the list.
+    const auto line = std::find(order.begin(), order.end(), *cell);
+    if (line != order.end())
+      invalidate(state.hwnd,
+                 layout::list_entry_rect(layout, static_cast<std::uint64_t>(line - order.begin()),
+                                         order.size()));
+  }
 }
 
 void repaint_tab_strip(WindowState& state) {

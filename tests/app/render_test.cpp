@@ -1203,49 +1203,62 @@ Differences differences(const Pixels& x, const Pixels& y, const std::vector<Rect
 // everything else must stay as the last paint left it, and what is redrawn
 // must look as a whole paint would draw it.
 TEST_F(Render, ARepaintDrawsOnlyTheChangedAreasAndTheyLookAsInAWholePaint) {
-  Scene scene = tile_scene(96);
-  for (std::uint16_t col = 0; col < 4; ++col)
-    scene.add(tile_at(0, col, "メモ " + std::to_string(col)));
-  scene.add(tile_at(1, 1, "two\nlines")).style.band = model::BandOpacity{70};
-  scene.settings.name_outline = 0x000000;
-  scene.settings.background = picture_background(model::Fit::fill);
-  render::PaintInput before = scene.input();
-  before.picture = stripes();
-  before.hot_cell = layout::Cell{0, 0};
-  const Pixels first = paint(before);
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list ? "list" : "tiles");
+    Scene scene = tile_scene(96);
+    for (std::uint16_t col = 0; col < 4; ++col)
+      scene.add(tile_at(0, col, "メモ " + std::to_string(col)));
+    scene.add(tile_at(1, 1, "two\nlines")).style.band = model::BandOpacity{70};
+    scene.settings.name_outline = 0x000000;
+    scene.settings.background = picture_background(model::Fit::fill);
+    if (list) scene.tabs[0].view = model::View::list;
+    render::PaintInput before = scene.input();
+    before.picture = stripes();
+    before.hot_cell = layout::Cell{0, 0};
+    const Pixels first = paint(before);
 
-  render::PaintInput after = before;
-  after.hot_cell = layout::Cell{1, 1};
-  after.top_text = "C:\\Apps\\tile1_1.exe";
-  const layout::Layout& l = after.layout;
-  const Rect a = layout::cell_rect(l, 0, 0);
-  const Rect b = layout::cell_rect(l, 1, 1);
-  const Rect bar = layout::frame_rects(l)[0];
-  struct Case {
-    const char* what;
-    std::vector<Rect> changed;
-  };
-  const Case cases[] = {
-      {"the entered cell alone", {b}},
-      {"the top bar and both cells, apart", {bar, a, b}},
-      {"their bounds", {{bar.left, bar.top, bar.right, b.bottom}}},
-      {"reaching past the window", {{b.left, b.top, b.right + 5000, b.bottom + 5000}}},
-  };
-  new_canvas(l);
-  const Pixels whole = paint(after);
-  ASSERT_GT(differences(first, whole, {}).outside, 0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    render::PaintInput after = before;
+    after.hot_cell = layout::Cell{1, 1};
+    after.top_text = "C:\\Apps\\tile1_1.exe";
+    const layout::Layout& l = after.layout;
+    // Where a cell's tile is drawn: its cell, or its line of the list.
+    const auto place = [&](layout::Cell cell) {
+      if (!list) return layout::cell_rect(l, cell.row, cell.col);
+      const auto& order = after.list_order;
+      const auto at =
+          static_cast<std::uint64_t>(std::find(order.begin(), order.end(), cell) - order.begin());
+      return layout::list_entry_rect(l, at, order.size());
+    };
+    const Rect a = place(*before.hot_cell);
+    const Rect b = place(*after.hot_cell);
+    const Rect bar = layout::frame_rects(l)[0];
+    struct Case {
+      const char* what;
+      std::vector<Rect> changed;
+    };
+    const Case cases[] = {
+        {"the entered tile alone", {b}},
+        {"the top bar and both tiles, apart", {bar, a, b}},
+        {"their bounds", {{bar.left, bar.top, bar.right, std::max(a.bottom, b.bottom)}}},
+        {"reaching past the window", {{b.left, b.top, b.right + 5000, b.bottom + 5000}}},
+    };
     new_canvas(l);
-    paint(before);
-    const Pixels partial = paint(after, S_OK, c.changed);
-    EXPECT_EQ(differences(partial, whole, c.changed).inside, 0);
-    EXPECT_EQ(differences(partial, first, c.changed).outside, 0);
+    const Pixels whole = paint(after);
+    ASSERT_GT(differences(first, whole, {b}).inside, 0);
+    ASSERT_GT(differences(first, whole, {bar}).inside, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      new_canvas(l);
+      paint(before);
+      const Pixels partial = paint(after, S_OK, c.changed);
+      EXPECT_EQ(differences(partial, whole, c.changed).inside, 0);
+      EXPECT_EQ(differences(partial, first, c.changed).outside, 0);
+    }
+    // A new frame holds nothing to keep: all of it is drawn.
+    new_canvas(l);
+    const Pixels fresh = paint(after, S_OK, {b});
+    EXPECT_EQ(differences(fresh, whole, {}).outside, 0);
   }
-  // A new frame holds nothing to keep: all of it is drawn.
-  new_canvas(l);
-  const Pixels fresh = paint(after, S_OK, {b});
-  EXPECT_EQ(differences(fresh, whole, {}).outside, 0);
 }
 
 std::vector<IDWriteTextFormat*> formats_of(const render::Renderer& r) {

@@ -265,6 +265,38 @@ TEST_F(E2ePaint, AListTabShowsItsEntriesOnTheListPage) {
   EXPECT_FALSE(near_colour(interior(0, 0), TILE_BG, 8)) << "no tiles in a list";
 }
 
+// In a list the focus moves from line to line; the line it left is drawn
+// as it was before.
+TEST_F(E2ePaint, TheFocusFollowsThePointerFromLineToLineOfAList) {
+  config_ = paint_config(model::Theme::light);
+  config_.library.tabs[0].view = model::View::list;
+  start_shown();
+  settle("away");
+  using Row = std::vector<std::optional<std::uint32_t>>;
+  const auto line = [&](std::uint64_t j) { return layout::list_entry_rect(metrics(), j, 2); };
+  // A row of pixels a quarter down the line.
+  const auto line_row = [&](std::uint64_t j) {
+    const layout::Rect r = line(j);
+    Row row;
+    for (int x = r.left; x < r.right; x += 2)
+      row.push_back(pixel(x, r.top + (r.bottom - r.top) / 4));
+    return row;
+  };
+  const auto hover = [&](std::uint64_t j, const std::string& shot) {
+    const layout::Rect r = line(j);
+    ASSERT_TRUE(
+        move_cursor(origin_.x + (r.left + r.right) / 2, origin_.y + (r.top + r.bottom) / 2));
+    settle(shot);
+  };
+  const Row plain[] = {line_row(0), line_row(1)};
+  hover(1, "second");
+  EXPECT_NE(line_row(1), plain[1]) << "the hovered line is lit";
+  EXPECT_EQ(line_row(0), plain[0]);
+  hover(0, "first");
+  EXPECT_NE(line_row(0), plain[0]) << "the hovered line is lit";
+  EXPECT_EQ(line_row(1), plain[1]) << "the line left behind is plain again";
+}
+
 }  // namespace
 }  // namespace e2e
 
