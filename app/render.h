@@ -48,6 +48,8 @@ struct TileDisplay {
   std::uint8_t hover_border_px = 2;
 };
 
+TileDisplay tile_display(const model::Settings& settings);
+
 enum class TileDrawState : std::uint8_t { normal, hot, marked };
 
 // Where a dragged tile or dropped file would land.

@@ -220,6 +220,17 @@ HRESULT draw_background(ID2D1RenderTarget* target, const model::Item* item,
 
 }  // namespace
 
+TileDisplay tile_display(const model::Settings& settings) {
+  return TileDisplay{settings.name_outline,
+                     settings.name_line,
+                     settings.tile_border,
+                     settings.hover_border,
+                     static_cast<float>(settings.hover_light) / 100.0f,
+                     settings.tile_look,
+                     settings.border_px,
+                     settings.hover_border_px};
+}
+
 HRESULT draw_text_band(ID2D1RenderTarget* target, const D2D1_ROUNDED_RECT& tile, float opacity,
                        float text_top, float text_height, float pad) {
   const RectF r{tile.rect.left, tile.rect.top, tile.rect.right, tile.rect.bottom};

@@ -102,17 +102,6 @@ void request_picture(WindowState& state) {
   if (state.pictures_loading.insert(path).second) start_picture_loader(state, path);
 }
 
-render::TileDisplay tile_display(const model::Settings& settings) {
-  return render::TileDisplay{settings.name_outline,
-                             settings.name_line,
-                             settings.tile_border,
-                             settings.hover_border,
-                             static_cast<float>(settings.hover_light) / 100.0f,
-                             settings.tile_look,
-                             settings.border_px,
-                             settings.hover_border_px};
-}
-
 std::string top_text(const WindowState& state, const model::Tab* tab) {
   if (tab && state.key_focus) {
     for (const model::Item& item : tab->items) {
@@ -230,7 +219,7 @@ render::PaintInput paint_input(const WindowState& state) {
   const model::Settings& settings = state.config.settings;
   const model::Tab* tab = shown_tab(state);
   render::PaintInput input;
-  input.tile_display = tile_display(settings);
+  input.tile_display = render::tile_display(settings);
   input.layout = layout_metrics(state);
   input.palette = render::palette_for(settings.theme);
   input.tabs = &state.config.library.tabs;

@@ -28,6 +28,13 @@ inline double median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// The value below which the share p (0..1) of the values lies, by rank.
+inline double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
 // Polls without sleeping, so that the figure is not rounded up to a sleep;
 // the time at which the condition first held, or nothing on time-out.
 template <class Condition>

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/hook.h"
+#include "bench/e2e/figures.h"
 
 namespace {
 
@@ -63,16 +64,11 @@ Figure measure(Call call, int calls = CALLS) {
   return figure;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void print(const char* what, const Figure& figure) {
   const auto [low, high] =
       std::minmax_element(figure.ns_per_call.begin(), figure.ns_per_call.end());
   std::printf("%-52s median %9.1f ns   (min %.1f, max %.1f)   allocations %ld\n", what,
-              median(figure.ns_per_call), *low, *high, figure.allocations);
+              figures::median(figure.ns_per_call), *low, *high, figure.allocations);
 }
 
 LRESULT mouse(UINT message, POINT point) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/render.h"
+#include "bench/e2e/figures.h"
 #include "core/edit.h"
 #include "core/icons.h"
 #include "core/layout.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using figures::Clock;
 
 constexpr std::uint16_t COLS = 10;
 constexpr std::uint16_t ROWS = 8;
@@ -37,13 +38,6 @@ constexpr std::size_t MAX_REPAINTS = 300;
 constexpr auto TIME_BUDGET = std::chrono::seconds(30);
 constexpr double FRAME_60HZ_MS = 1000.0 / 60.0;
 constexpr wchar_t WINDOW_CLASS[] = L"Vorlapan_PaintBench";
-
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[at];
-}
 
 // A premultiplied icon with a soft edge, so that blending is exercised.
 icons::Image icon_image(std::uint32_t side, std::uint32_t seed) {
@@ -100,14 +94,7 @@ Library full_library(const layout::Layout& layout) {
 render::PaintInput paint_input(const Library& library, const layout::Layout& layout) {
   const model::Settings& s = library.settings;
   render::PaintInput in;
-  in.tile_display = {s.name_outline,
-                     s.name_line,
-                     s.tile_border,
-                     s.hover_border,
-                     static_cast<float>(s.hover_light) / 100.0f,
-                     s.tile_look,
-                     s.border_px,
-                     s.hover_border_px};
+  in.tile_display = render::tile_display(s);
   in.layout = layout;
   in.palette = render::palette_for(s.theme);
   in.tabs = &library.tabs;
@@ -169,15 +156,15 @@ std::optional<std::vector<double>> repaint_times(render::Renderer& renderer, ren
       std::printf("paint failed: 0x%08lX\n", static_cast<unsigned long>(hr));
       return std::nullopt;
     }
-    if (i >= WARM_UP) ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    if (i >= WARM_UP) ms.push_back(figures::elapsed_ms(start, end));
   }
   return ms;
 }
 
 void report(const char* what, const std::vector<double>& ms) {
-  const double median = percentile(ms, 0.5);
+  const double median = figures::median(ms);
   std::printf("%-52s median %8.2f ms   (p90 %.2f, min %.2f, max %.2f, n %zu)\n", what, median,
-              percentile(ms, 0.9), *std::min_element(ms.begin(), ms.end()),
+              figures::percentile(ms, 0.9), *std::min_element(ms.begin(), ms.end()),
               *std::max_element(ms.begin(), ms.end()), ms.size());
   std::printf("%-52s %8.0f %%\n", "share of one 60 Hz frame (median)",
               100.0 * median / FRAME_60HZ_MS);

@@ -11,6 +11,7 @@
 
 #include "app/win/text.h"
 #include "core/keys.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ bool wait_answering(HANDLE event) {
   return false;
 }
 
-HWND message_window() {
-  return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-}
+using test::message_window;
 
 // The formats on the clipboard, in its order.
 std::vector<UINT> formats() {

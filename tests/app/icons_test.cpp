@@ -21,6 +21,7 @@
 #include "app/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -209,9 +210,7 @@ class TempFolder : public Icons {
  protected:
   void SetUp() override {
     Icons::SetUp();
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) / (L"vorlapan-icons-" + std::to_wstring(GetCurrentProcessId()));
+    dir_ = test::fresh_temp_path(L"icons");
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -682,14 +681,7 @@ TEST_F(Icons, AFramedShellImageIsAskedForAgainAtThePicturesSize) {
 // --- The pool -------------------------------------------------------------
 
 // A message-only window of the test's own that the pool posts to.
-struct ResultWindow {
-  ResultWindow() {
-    hwnd =
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  }
-  ~ResultWindow() {
-    if (hwnd) DestroyWindow(hwnd);
-  }
+struct ResultWindow : test::MessageWindow {
   // The results posted to the window, taken as the main window takes them,
   // until `count` have come (or a minute has passed, so that a lost result
   // fails the test rather than hanging it).
@@ -706,7 +698,6 @@ struct ResultWindow {
     }
     return results;
   }
-  HWND hwnd = nullptr;
 };
 
 bool idle(icons::IconQueue& queue) {

@@ -11,6 +11,7 @@
 #include "app/util.h"
 #include "app/win/error.h"
 #include "app/win/text.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -247,27 +248,7 @@ TEST(LaunchElevation, ARefusedPromptIsNoFailure) {
   fail_with = 0;
 }
 
-// A window of the test's own that receives what the launcher posts.
-struct ErrorWindow {
-  ErrorWindow() {
-    hwnd =
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  }
-  ~ErrorWindow() { DestroyWindow(hwnd); }
-  std::vector<std::string> errors(int wanted) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 500 && static_cast<int>(texts.size()) < wanted; ++i) {
-      MSG msg;
-      while (PeekMessageW(&msg, hwnd, launch::WM_APP_LAUNCH_ERROR, launch::WM_APP_LAUNCH_ERROR,
-                          PM_REMOVE))
-        if (auto text = util::take_boxed<std::string>(launch::WM_APP_LAUNCH_ERROR, msg.lParam))
-          texts.push_back(*text);
-      Sleep(10);
-    }
-    return texts;
-  }
-  HWND hwnd = nullptr;
-};
+using test::ErrorWindow;
 
 TEST_F(Recorder, TheThreadRunsRequestsInOrderAndReportsEachFailure) {
   ErrorWindow window;

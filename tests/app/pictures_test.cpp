@@ -17,6 +17,7 @@
 
 #include "app/win/handle.h"
 #include "app/win/text.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ std::set<std::wstring> names_in(const fs::path& folder) {
 class PictureFolder : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    root_ = fs::path(temp) /
-            (L"vorlapan-pictures-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             win::to_utf16(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = test::fresh_temp_path(L"pictures");
     folder_ = root_ / L"Vorlapan" / L"pictures";
     fs::create_directories(folder_);
   }

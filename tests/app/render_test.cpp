@@ -156,14 +156,7 @@ struct Scene {
   render::PaintInput input() const {
     render::PaintInput in;
     const model::Settings& s = settings;
-    in.tile_display = {s.name_outline,
-                       s.name_line,
-                       s.tile_border,
-                       s.hover_border,
-                       static_cast<float>(s.hover_light) / 100.0f,
-                       s.tile_look,
-                       s.border_px,
-                       s.hover_border_px};
+    in.tile_display = render::tile_display(s);
     in.layout = layout();
     in.palette = render::palette_for(s.theme);
     in.tabs = &tabs;

@@ -16,6 +16,7 @@
 #include "app/win/error.h"
 #include "app/win/text.h"
 #include "core/keys.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ void copy_text(HWND owner, std::wstring_view text) {
   CloseClipboard();
 }
 
-HWND message_window() {
-  return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-}
+using test::message_window;
 
 // Every SendInput call of the senders, from whichever thread, with the text
 // that was on the clipboard at that moment.
@@ -145,24 +144,7 @@ model::Item tile(model::ItemKind kind, std::string name, std::string target) {
   return item;
 }
 
-// The texts the launcher posts to a window of the test.
-struct ErrorWindow {
-  ErrorWindow() : hwnd(message_window()) {}
-  ~ErrorWindow() { DestroyWindow(hwnd); }
-  std::vector<std::string> errors(std::size_t wanted) const {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 500 && texts.size() < wanted; ++i) {
-      MSG msg;
-      while (PeekMessageW(&msg, hwnd, launch::WM_APP_LAUNCH_ERROR, launch::WM_APP_LAUNCH_ERROR,
-                          PM_REMOVE))
-        if (auto text = util::take_boxed<std::string>(launch::WM_APP_LAUNCH_ERROR, msg.lParam))
-          texts.push_back(*text);
-      Sleep(10);
-    }
-    return texts;
-  }
-  HWND hwnd;
-};
+using test::ErrorWindow;
 
 // Polls for up to five seconds. Meanwhile it answers the messages other
 // threads send to the test's windows: emptying the clipboard sends one to its

@@ -9,6 +9,7 @@
 
 #include "app/win/error.h"
 #include "app/win/text.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 class StoreTest : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) /
-           (L"vorlapan-store-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            win::to_utf16(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    dir_ = test::fresh_temp_path(L"store");
     fs::create_directories(dir_);
   }
   void TearDown() override {

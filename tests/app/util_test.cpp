@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/win/text.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 class TempFolder : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) /
-           (L"vorlapan-util-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            win::to_utf16(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    dir_ = test::fresh_temp_path(L"util");
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -89,17 +85,7 @@ TEST(ExpandEnv, ReferencesAreExpandedOtherTextKept) {
   EXPECT_EQ(util::expand_env("%USERPROFILE%"), win::to_utf8(profile));
 }
 
-// A hidden window of the test's own to post to.
-struct MessageWindow {
-  MessageWindow() {
-    hwnd =
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  }
-  ~MessageWindow() {
-    if (hwnd) DestroyWindow(hwnd);
-  }
-  HWND hwnd = nullptr;
-};
+using test::MessageWindow;
 
 // The boxes a window receives, taken as the window procedure takes them.
 std::vector<std::unique_ptr<std::string>> receive(UINT message) {

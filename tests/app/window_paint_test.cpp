@@ -17,6 +17,7 @@
 #include "app/util.h"
 #include "app/win/text.h"
 #include "app/window.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -90,12 +91,7 @@ constexpr wchar_t TEST_CLASS[] = L"VorlapanPaintTest";
 class Paint : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    root_ = fs::path(temp) /
-            (L"vorlapan-paint-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             win::to_utf16(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = test::fresh_temp_path(L"paint");
     fs::create_directories(root_ / L"Vorlapan");
     // As on the program's user-interface thread, where stock icons are made.
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));

@@ -18,6 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/win/error.h"
+#include "app/win/text.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -203,10 +206,9 @@ std::vector<FolderEntry> snapshot(const std::filesystem::path& folder);
 
 // --- Texts -------------------------------------------------------------------
 
-std::string to_utf8(std::wstring_view text);
-std::wstring to_utf16(std::string_view text);
-// The system's message for an error code, trailing white space removed,
-// then " (os error N)": how the program tells a failed file read or create.
-std::string os_error_text(DWORD code);
+using win::to_utf16;
+using win::to_utf8;
+// How the program tells a failed file read or create.
+using win::os_error_text;
 
 }  // namespace e2e
