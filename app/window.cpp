@@ -346,6 +346,7 @@ layout::Hit hit_at(const WindowState& state, int x, int y) {
 }
 
 void save_config(WindowState& state) {
+  ++state.config_revision;
   const auto saved = store::save(state.data_dir, state.config);
   if (!saved) message_box(state, "設定を保存できません: " + saved.error(), MB_ICONERROR);
 }

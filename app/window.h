@@ -97,6 +97,17 @@ struct WindowState {
   render::RendererPtr renderer;                  // none: nothing is painted
   std::shared_ptr<icons::IconQueue> icon_queue;  // none: no icon is asked for
   icons::IconPixelCache icon_pixels;
+  // Every edit is saved at once, and each save counts here: the tiles can
+  // have changed only when this has. The paint goes through every tile for
+  // its icon only when the tiles, the layout or the view changed since.
+  std::uint64_t config_revision = 0;
+  struct IconBasis {
+    std::uint64_t config_revision = 0;
+    layout::Layout layout;
+    bool list_view = false;
+    bool operator==(const IconBasis&) const = default;
+  };
+  std::optional<IconBasis> icons_asked_for;
   icons::StockPixelCache stock_pixels;
   std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
   std::unordered_set<std::string> pictures_loading;  // loader started, or picture known

@@ -54,6 +54,9 @@ std::uint32_t icon_size(const layout::Layout& layout, const model::Item& item, b
 
 void request_icons(WindowState& state, const layout::Layout& layout, bool list_view) {
   if (!state.icon_queue) return;
+  const WindowState::IconBasis basis{state.config_revision, layout, list_view};
+  if (state.icons_asked_for == basis) return;
+  state.icons_asked_for = basis;
   for (const model::Tab& tab : state.config.library.tabs) {
     for (const model::Item& item : tab.items) {
       const std::uint32_t size = icon_size(layout, item, list_view);

@@ -290,6 +290,7 @@ TEST_F(IconResults, FillTheCacheAndAFailedIconIsNotAskedForAgain) {
   EXPECT_THAT(queued_keys(), IsEmpty());
   // A tile whose target changes is a new key; the old entries stay.
   library().tabs[0].items[1].target = "C:\\there.txt";
+  window::save_config(state());  // as every edit is
   window::on_paint(state());
   EXPECT_THAT(queued_keys(), ElementsAre(key(library().tabs[0].items[1], 40)));
   EXPECT_EQ(images.size(), 2u);
