@@ -11,12 +11,6 @@ using window::WindowState;
 
 bool ctrl_down() { return GetKeyState(VK_CONTROL) < 0; }
 
-bool current_tab_is_list(const WindowState& state) {
-  const model::Library& library = state.config.library;
-  return !library.tabs.empty() &&
-         library.tabs[window::current_tab(state)].view == model::View::list;
-}
-
 bool target_cell_has_tile(const WindowState& state, const DragTarget& target) {
   const auto* cell = std::get_if<TargetCell>(&target);
   const model::Library& library = state.config.library;
@@ -197,7 +191,7 @@ void end_press(WindowState& state) {
 
 DragTarget drop_target_at(const WindowState& state, int x, int y) {
   return target_of_hit(strip_hit(state, x, y), window::current_tab(state),
-                       current_tab_is_list(state));
+                       window::shown_as_list(state));
 }
 
 bool on_button_down(WindowState& state, int x, int y) {
@@ -209,7 +203,7 @@ bool on_button_down(WindowState& state, int x, int y) {
     state.press = ResizingEdge{x, y, library.cols, library.rows, edge};
   } else if (const auto* tab = std::get_if<layout::HitTab>(&hit)) {
     state.press = PressedTab{static_cast<std::size_t>(tab->index), x, y};
-  } else if (current_tab_is_list(state) || library.tabs.empty()) {
+  } else if (window::shown_as_list(state) || library.tabs.empty()) {
     return false;
   } else if (const layout::Hit at = window::hit_at(state, x, y);
              const auto* cell = std::get_if<layout::HitCell>(&at)) {

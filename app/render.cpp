@@ -12,7 +12,6 @@
 namespace render {
 namespace {
 
-constexpr wchar_t LOCALE[] = L"ja-jp";
 // Spelled out: some headers define the code without its HRESULT type.
 constexpr HRESULT RECREATE_TARGET = static_cast<HRESULT>(0x8899000CL);
 constexpr char GLYPH_FACE[] = "Meiryo";
@@ -156,18 +155,24 @@ HRESULT end_frame(Renderer& renderer, HRESULT end_draw) {
   return end_draw;
 }
 
+HRESULT make_format(IDWriteFactory* dwrite, const std::string& face, bool bold, bool italic,
+                    float px, win::ComPtr<IDWriteTextFormat>& format) {
+  const std::wstring wide = win::to_utf16(face);
+  const HRESULT hr = dwrite->CreateTextFormat(
+      wide.c_str(), nullptr, bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
+      italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, px,
+      TEXT_LOCALE, &format);
+  return SUCCEEDED(hr) && !format ? E_POINTER : hr;
+}
+
 std::expected<win::ComPtr<IDWriteTextFormat>, HRESULT> text_format(IDWriteFactory* dwrite,
                                                                    const model::FontSpec& font,
                                                                    std::uint32_t dpi,
                                                                    bool centred) {
-  const std::wstring face = win::to_utf16(font.face);
   win::ComPtr<IDWriteTextFormat> format;
-  HRESULT hr = dwrite->CreateTextFormat(
-      face.c_str(), nullptr, font.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
-      font.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-      static_cast<float>(dpi) * font.size_pt / 72.0f, LOCALE, &format);
+  HRESULT hr = make_format(dwrite, font.face, font.bold, font.italic,
+                           static_cast<float>(dpi) * font.size_pt / 72.0f, format);
   if (FAILED(hr)) return std::unexpected(hr);
-  if (!format) return std::unexpected(E_POINTER);
   hr = format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
   if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
   if (SUCCEEDED(hr))

@@ -12,6 +12,9 @@
 
 namespace render {
 
+// The names are Japanese first; the locale picks the glyph shapes.
+inline constexpr wchar_t TEXT_LOCALE[] = L"ja-jp";
+
 struct FontKey {
   std::uint32_t dpi = 0;
   model::FontSet fonts;
@@ -57,6 +60,11 @@ std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1Render
 
 // Puts the frame on the window's target, pixel for pixel.
 HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target);
+
+// A format of the face at px pixels, in the names' locale; E_POINTER when the
+// call claims success without a format.
+HRESULT make_format(IDWriteFactory* dwrite, const std::string& face, bool bold, bool italic,
+                    float px, win::ComPtr<IDWriteTextFormat>& format);
 
 // The formats for the layout's DPI and the window fonts, rebuilt only when
 // either changed; on failure the old ones stay.

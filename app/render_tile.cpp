@@ -19,7 +19,6 @@ constexpr model::Color DEFAULT_TILE_BG = 0x1E1E1E;
 constexpr model::Color DEFAULT_NAME_FG = 0xFFFFFF;
 constexpr model::Color EMPTY_CELL = 0x000000;
 constexpr model::Color WHITE = 0xFFFFFF;
-constexpr wchar_t LOCALE[] = L"ja-jp";
 
 // A call that claims success without giving its object counts as failed. The
 // object is read only here, after the call has filled it.
@@ -101,12 +100,7 @@ DWRITE_TEXT_ALIGNMENT text_alignment(model::HAlign align) {
 
 HRESULT name_format(IDWriteFactory* dwrite, const NameFont& font, float line, model::HAlign align,
                     win::ComPtr<IDWriteTextFormat>& format) {
-  const std::wstring face = win::to_utf16(font.face);
-  HRESULT hr = dwrite->CreateTextFormat(
-      face.c_str(), nullptr, font.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
-      font.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-      font.px, LOCALE, &format);
-  hr = made(hr, format);
+  HRESULT hr = make_format(dwrite, font.face, font.bold, font.italic, font.px, format);
   const LineSpacing spacing = name_line_spacing(font.px, line);
   if (SUCCEEDED(hr))
     hr = format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, spacing.height,

@@ -332,6 +332,16 @@ std::size_t current_tab(const WindowState& state) {
   return edit::current_tab(state.config.library);
 }
 
+const model::Tab* shown_tab(const WindowState& state) {
+  const model::Library& library = state.config.library;
+  return library.tabs.empty() ? nullptr : &library.tabs[current_tab(state)];
+}
+
+bool shown_as_list(const WindowState& state) {
+  const model::Tab* tab = shown_tab(state);
+  return tab && tab->view == model::View::list;
+}
+
 layout::Hit hit_at(const WindowState& state, int x, int y) {
   const layout::Layout metrics = layout_metrics(state);
   const model::Library& library = state.config.library;

@@ -124,6 +124,9 @@ bool is_own_process_window(HWND window);
 
 layout::Layout layout_metrics(const WindowState& state);
 std::size_t current_tab(const WindowState& state);
+// The current tab; none when there are no tabs.
+const model::Tab* shown_tab(const WindowState& state);
+bool shown_as_list(const WindowState& state);
 layout::Hit hit_at(const WindowState& state, int x, int y);
 void save_config(WindowState& state);
 int message_box(WindowState& state, std::string_view text, UINT flags);

@@ -11,16 +11,6 @@ namespace {
 
 bool key_down(int vk) { return GetKeyState(vk) < 0; }
 
-const model::Tab* shown_tab(const WindowState& state) {
-  const model::Library& library = state.config.library;
-  return library.tabs.empty() ? nullptr : &library.tabs[current_tab(state)];
-}
-
-bool shown_as_list(const WindowState& state) {
-  const model::Tab* tab = shown_tab(state);
-  return tab && tab->view == model::View::list;
-}
-
 // The focused cell when it holds a tile of the shown tab.
 std::optional<layout::Cell> focused_tile(const WindowState& state) {
   const model::Tab* tab = shown_tab(state);

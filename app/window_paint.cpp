@@ -33,13 +33,6 @@ constexpr DWORD MAX_UPDATE_RECTS = 8;
 // Pictures larger than this are scaled down when they are decoded.
 constexpr std::uint32_t PICTURE_MAX_SIDE = 4096;
 
-const model::Tab* shown_tab(const WindowState& state) {
-  const auto& tabs = state.config.library.tabs;
-  return tabs.empty() ? nullptr : &tabs[current_tab(state)];
-}
-
-bool is_list_view(const model::Tab* tab) { return tab && tab->view == model::View::list; }
-
 const model::Background& effective_background(const WindowState& state) {
   const model::Tab* tab = shown_tab(state);
   if (tab && tab->background) return *tab->background;
@@ -183,7 +176,7 @@ void invalidate(HWND hwnd, const layout::Rect& r) {
 void on_paint(WindowState& state) {
   const std::vector<layout::Rect> changed = update_rects(state.hwnd);
   ValidateRect(state.hwnd, nullptr);
-  request_icons(state, layout_metrics(state), is_list_view(shown_tab(state)));
+  request_icons(state, layout_metrics(state), shown_as_list(state));
   request_picture(state);
   if (!state.renderer) return;
   // A failed frame is drawn again at the next paint; there is nobody to tell.
@@ -191,15 +184,15 @@ void on_paint(WindowState& state) {
 }
 
 void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from) {
-  const model::Tab* tab = shown_tab(state);
+  const bool list = shown_as_list(state);
   const layout::Layout layout = layout_metrics(state);
   // The top bar names the focused tile.
   invalidate(state.hwnd, layout::frame_rects(layout)[0]);
   const std::vector<layout::Cell> order =
-      is_list_view(tab) ? edit::occupied_cells(*tab) : std::vector<layout::Cell>{};
+      list ? edit::occupied_cells(*shown_tab(state)) : std::vector<layout::Cell>{};
   for (const std::optional<layout::Cell>& cell : {from, state.key_focus}) {
     if (!cell) continue;
-    if (!is_list_view(tab)) {
+    if (!list) {
       invalidate(state.hwnd, layout::cell_rect(layout, cell->row, cell->col));
       continue;
     }
@@ -241,7 +234,7 @@ render::PaintInput paint_input(const WindowState& state) {
   input.drop_target = drop_target_of(state.press);
   input.selected = selected_on(state, input.current_tab);
   input.pinned = state.pinned;
-  input.list_view = is_list_view(tab);
+  input.list_view = shown_as_list(state);
   return input;
 }
 
