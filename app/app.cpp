@@ -7,7 +7,7 @@
 
 #include "app/store.h"
 #include "app/util.h"
-#include "app/window.h"
+#include "app/window/window.h"
 
 namespace app {
 

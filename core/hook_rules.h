@@ -1,7 +1,7 @@
 // The pure decisions of the hook thread and its watchdog: what the mouse hook
 // does with one event, when two presses of Ctrl summon the launcher, which
 // programs a middle click passes through to, how long a pass-through verdict
-// is trusted, and when the hooks look dead. The Win32 side lives in app/hook.
+// is trusted, and when the hooks look dead. The Win32 side lives in app/window/hook.
 #pragma once
 
 #include <chrono>

@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-#include "app/hook.h"
+#include "app/window/hook.h"
 #include "bench/e2e/figures.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render.h"
+#include "app/render/render.h"
 #include "bench/e2e/figures.h"
 #include "core/edit.h"
 #include "core/icons.h"

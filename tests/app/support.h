@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/launch.h"
+#include "app/launch/launch.h"
 #include "app/util.h"
 #include "app/win/text.h"
 

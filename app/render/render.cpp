@@ -1,0 +1,326 @@
+// The renderer's resources: factories, the window's target, the chrome's text
+// formats, the device bitmaps of icons, and the fill and text helpers.
+#include "app/render/render.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "app/render/render_resources.h"
+#include "app/win/text.h"
+
+namespace render {
+namespace {
+
+// Spelled out: some headers define the code without its HRESULT type.
+constexpr HRESULT RECREATE_TARGET = static_cast<HRESULT>(0x8899000CL);
+constexpr char GLYPH_FACE[] = "Meiryo";
+constexpr D2D1_DRAW_TEXT_OPTIONS TEXT_OPTIONS = static_cast<D2D1_DRAW_TEXT_OPTIONS>(
+    D2D1_DRAW_TEXT_OPTIONS_CLIP | D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
+
+win::ComPtr<ID2D1SolidColorBrush> solid(ID2D1RenderTarget* target, model::Color color) {
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  const D2D1_COLOR_F c = color_f(color);
+  if (FAILED(target->CreateSolidColorBrush(&c, nullptr, &brush))) return nullptr;
+  return brush;
+}
+
+void fill(ID2D1RenderTarget* target, const layout::Rect& rect, model::Color color) {
+  const auto brush = solid(target, color);
+  if (!brush) return;
+  const D2D1_RECT_F r = rect_f(rect);
+  target->FillRectangle(&r, brush.Get());
+}
+
+D2D1_SIZE_U pixel_size(layout::Size size) {
+  return {static_cast<UINT32>(std::max(1, size.width)),
+          static_cast<UINT32>(std::max(1, size.height))};
+}
+
+// The four window fonts are equal when size, weight, slant and face bytes
+// are; FontSpec compares exactly those.
+bool formats_fit(const Renderer& renderer, std::uint32_t dpi, const model::FontSet& fonts) {
+  return renderer.font_key && renderer.font_key->dpi == dpi && renderer.font_key->fonts == fonts;
+}
+
+std::expected<win::ComPtr<IDWriteTextFormat>, HRESULT> title_format(IDWriteFactory* dwrite,
+                                                                    const model::FontSpec& font,
+                                                                    std::uint32_t dpi) {
+  auto format = text_format(dwrite, font, dpi, false);
+  if (!format) return format;
+  win::ComPtr<IDWriteInlineObject> ellipsis;
+  HRESULT hr = dwrite->CreateEllipsisTrimmingSign(format->Get(), &ellipsis);
+  if (FAILED(hr)) return std::unexpected(hr);
+  const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+  hr = (*format)->SetTrimming(&trimming, ellipsis.Get());
+  if (FAILED(hr)) return std::unexpected(hr);
+  return format;
+}
+
+// Entries go, the tables stay: they are filled again at the next paint.
+void drop_device_bitmaps(Renderer& renderer) {
+  renderer.icon_bitmaps.clear();
+  renderer.stock_bitmaps.clear();
+  renderer.picture_bitmaps.clear();
+}
+
+}  // namespace
+
+void RendererDeleter::operator()(Renderer* renderer) const { delete renderer; }
+
+std::expected<RendererPtr, HRESULT> create(HWND main_window) {
+  RendererPtr renderer(new Renderer);
+  renderer->hwnd = main_window;
+  HRESULT hr = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                                 reinterpret_cast<void**>(renderer->d2d_factory.GetAddressOf()));
+  if (FAILED(hr)) return std::unexpected(hr);
+  if (!renderer->d2d_factory) return std::unexpected(E_POINTER);
+  hr = DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                           reinterpret_cast<IUnknown**>(renderer->dwrite_factory.GetAddressOf()));
+  if (FAILED(hr)) return std::unexpected(hr);
+  if (!renderer->dwrite_factory) return std::unexpected(E_POINTER);
+  return renderer;
+}
+
+void resize(Renderer& renderer, UINT width, UINT height) {
+  if (!renderer.hwnd_target) return;
+  const D2D1_SIZE_U size{std::max(1u, width), std::max(1u, height)};
+  if (FAILED(renderer.hwnd_target->Resize(&size))) discard_target(renderer);
+}
+
+std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
+                                                         const layout::Layout& layout) {
+  if (renderer.target) return renderer.target.Get();
+  const D2D1_RENDER_TARGET_PROPERTIES props{D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                            {DXGI_FORMAT_UNKNOWN, D2D1_ALPHA_MODE_UNKNOWN},
+                                            96.0f,
+                                            96.0f,
+                                            D2D1_RENDER_TARGET_USAGE_NONE,
+                                            D2D1_FEATURE_LEVEL_DEFAULT};
+  const D2D1_HWND_RENDER_TARGET_PROPERTIES hwnd_props{
+      renderer.hwnd, pixel_size(layout::window_size(layout)), D2D1_PRESENT_OPTIONS_NONE};
+  win::ComPtr<ID2D1HwndRenderTarget> target;
+  const HRESULT hr = renderer.d2d_factory->CreateHwndRenderTarget(&props, &hwnd_props, &target);
+  if (FAILED(hr)) return std::unexpected(hr);
+  if (!target) return std::unexpected(E_POINTER);
+  renderer.hwnd_target = target;
+  renderer.target = target;
+  return renderer.target.Get();
+}
+
+void discard_target(Renderer& renderer) {
+  drop_device_bitmaps(renderer);
+  renderer.frame.Reset();
+  renderer.hwnd_target.Reset();
+  renderer.target.Reset();
+}
+
+std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
+                                                 layout::Size size) {
+  const D2D1_SIZE_U pixels = pixel_size(size);
+  if (renderer.frame) {
+    const D2D1_SIZE_U now = renderer.frame->GetPixelSize();
+    if (now.width == pixels.width && now.height == pixels.height)
+      return FrameTarget{renderer.frame.Get(), false};
+  }
+  // The bitmaps were made with the frame going away.
+  drop_device_bitmaps(renderer);
+  renderer.frame.Reset();
+  win::ComPtr<ID2D1BitmapRenderTarget> frame;
+  const HRESULT hr = target->CreateCompatibleRenderTarget(
+      nullptr, &pixels, nullptr, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &frame);
+  if (FAILED(hr)) return std::unexpected(hr);
+  if (!frame) return std::unexpected(E_POINTER);
+  renderer.frame = frame;
+  return FrameTarget{renderer.frame.Get(), true};
+}
+
+HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target) {
+  win::ComPtr<ID2D1Bitmap> bitmap;
+  if (const HRESULT hr = renderer.frame->GetBitmap(&bitmap); FAILED(hr)) return hr;
+  if (!bitmap) return E_POINTER;
+  const D2D1_SIZE_U size = bitmap->GetPixelSize();
+  const D2D1_RECT_F all{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+  target->BeginDraw();
+  target->DrawBitmap(bitmap.Get(), &all, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                     &all);
+  return end_frame(renderer, target->EndDraw(nullptr, nullptr));
+}
+
+HRESULT end_frame(Renderer& renderer, HRESULT end_draw) {
+  if (end_draw == RECREATE_TARGET) {
+    discard_target(renderer);
+    return S_OK;
+  }
+  return end_draw;
+}
+
+HRESULT make_format(IDWriteFactory* dwrite, const std::string& face, bool bold, bool italic,
+                    float px, win::ComPtr<IDWriteTextFormat>& format) {
+  const std::wstring wide = win::to_utf16(face);
+  const HRESULT hr = dwrite->CreateTextFormat(
+      wide.c_str(), nullptr, bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
+      italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, px,
+      TEXT_LOCALE, &format);
+  return SUCCEEDED(hr) && !format ? E_POINTER : hr;
+}
+
+std::expected<win::ComPtr<IDWriteTextFormat>, HRESULT> text_format(IDWriteFactory* dwrite,
+                                                                   const model::FontSpec& font,
+                                                                   std::uint32_t dpi,
+                                                                   bool centred) {
+  win::ComPtr<IDWriteTextFormat> format;
+  HRESULT hr = make_format(dwrite, font.face, font.bold, font.italic,
+                           static_cast<float>(dpi) * font.size_pt / 72.0f, format);
+  if (FAILED(hr)) return std::unexpected(hr);
+  hr = format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+  if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+  if (SUCCEEDED(hr))
+    hr = format->SetTextAlignment(centred ? DWRITE_TEXT_ALIGNMENT_CENTER
+                                          : DWRITE_TEXT_ALIGNMENT_LEADING);
+  if (FAILED(hr)) return std::unexpected(hr);
+  return format;
+}
+
+HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
+                       const model::FontSet& fonts) {
+  const std::uint32_t dpi = layout.dpi;
+  if (formats_fit(renderer, dpi, fonts)) return S_OK;
+  IDWriteFactory* dwrite = renderer.dwrite_factory.Get();
+  auto title = title_format(dwrite, fonts.title, dpi);
+  if (!title) return title.error();
+  auto name = text_format(dwrite, fonts.name, dpi, false);
+  if (!name) return name.error();
+  auto tab = text_format(dwrite, fonts.tab, dpi, true);
+  if (!tab) return tab.error();
+  auto tab_active = text_format(dwrite, fonts.tab_active, dpi, true);
+  if (!tab_active) return tab_active.error();
+  // Sized so that the pin glyph is 0.6 of the button, whatever the DPI.
+  const float glyph_pt =
+      static_cast<float>(layout.button) * 0.6f * 72.0f / static_cast<float>(std::max(1u, dpi));
+  auto glyph = text_format(dwrite, model::FontSpec{GLYPH_FACE, glyph_pt, false, false}, dpi, true);
+  if (!glyph) return glyph.error();
+  renderer.formats = {std::move(*name), std::move(*tab), std::move(*tab_active), std::move(*title),
+                      std::move(*glyph)};
+  renderer.font_key = FontKey{dpi, fonts};
+  return S_OK;
+}
+
+D2D1_COLOR_F color_f(model::Color color, float alpha) {
+  return {static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+          static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(color & 0xFF) / 255.0f, alpha};
+}
+
+D2D1_RECT_F rect_f(const layout::Rect& rect) { return rect_f(to_rect_f(rect)); }
+
+D2D1_RECT_F rect_f(const RectF& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+win::ComPtr<ID2D1LinearGradientBrush> gradient_brush(ID2D1RenderTarget* target, D2D1_POINT_2F start,
+                                                     D2D1_POINT_2F end,
+                                                     std::span<const GradientStop> stops) {
+  std::array<D2D1_GRADIENT_STOP, 3> d2d_stops{};
+  const std::size_t count = std::min(stops.size(), d2d_stops.size());
+  for (std::size_t i = 0; i < count; ++i)
+    d2d_stops[i] = {stops[i].position, color_f(stops[i].color)};
+  win::ComPtr<ID2D1GradientStopCollection> collection;
+  if (FAILED(target->CreateGradientStopCollection(d2d_stops.data(), static_cast<UINT32>(count),
+                                                  D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
+                                                  &collection)))
+    return nullptr;
+  const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line{start, end};
+  win::ComPtr<ID2D1LinearGradientBrush> brush;
+  if (FAILED(target->CreateLinearGradientBrush(&line, nullptr, collection.Get(), &brush)))
+    return nullptr;
+  return brush;
+}
+
+void fill_rect_rgb(ID2D1RenderTarget* target, const layout::Rect& rect, model::Color color) {
+  fill(target, rect, color);
+}
+
+void fill_int_rect(ID2D1RenderTarget* target, const layout::Rect& rect, model::Color color) {
+  fill(target, rect, color);
+}
+
+void draw_text(ID2D1RenderTarget* target, std::string_view text, IDWriteTextFormat* format,
+               const layout::Rect& rect, model::Color color) {
+  const auto brush = solid(target, color);
+  if (!brush || !format) return;
+  const std::wstring wide = win::to_utf16(text);
+  const D2D1_RECT_F r = rect_f(rect);
+  // The clip option alone is not honoured everywhere (Wine draws past the
+  // box); the explicit clip keeps the text inside on every Direct2D.
+  const AxisClip clip(target, r);
+  target->DrawText(wide.data(), static_cast<UINT32>(wide.size()), format, &r, brush.Get(),
+                   TEXT_OPTIONS, DWRITE_MEASURING_MODE_NATURAL);
+}
+
+void draw_text_shadowed(ID2D1RenderTarget* target, IDWriteFactory* dwrite, std::string_view text,
+                        IDWriteTextFormat* format, const layout::Rect& rect, model::Color color,
+                        model::Color shadow) {
+  if (!format) return;
+  const std::wstring wide = win::to_utf16(text);
+  const float width = static_cast<float>(std::int64_t{rect.right} - rect.left);
+  const float height = static_cast<float>(std::int64_t{rect.bottom} - rect.top);
+  win::ComPtr<IDWriteTextLayout> text_layout;
+  if (FAILED(dwrite->CreateTextLayout(wide.data(), static_cast<UINT32>(wide.size()), format, width,
+                                      height, &text_layout)))
+    return;
+  DWRITE_TEXT_METRICS metrics{};
+  if (SUCCEEDED(text_layout->GetMetrics(&metrics)) &&
+      metrics.widthIncludingTrailingWhitespace > width)
+    text_layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
+  const auto shadow_brush = solid(target, shadow);
+  const auto text_brush = solid(target, color);
+  const auto left = static_cast<float>(rect.left);
+  const auto top = static_cast<float>(rect.top);
+  // Each pass is clipped to its own layout box, as the clip option asks.
+  if (shadow_brush) {
+    const AxisClip clip(target, {left + 1, top + 1, left + 1 + width, top + 1 + height});
+    target->DrawTextLayout({left + 1, top + 1}, text_layout.Get(), shadow_brush.Get(),
+                           TEXT_OPTIONS);
+  }
+  if (text_brush) {
+    const AxisClip clip(target, {left, top, left + width, top + height});
+    target->DrawTextLayout({left, top}, text_layout.Get(), text_brush.Get(), TEXT_OPTIONS);
+  }
+}
+
+win::ComPtr<ID2D1Bitmap> bitmap_from_image(ID2D1RenderTarget* target, const icons::Image& image) {
+  const auto bytes = icons::image_bytes(image.width, image.height);
+  if (!bytes || image.pixels.size() < *bytes) return nullptr;
+  const D2D1_BITMAP_PROPERTIES props{
+      {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 96.0f, 96.0f};
+  win::ComPtr<ID2D1Bitmap> bitmap;
+  if (FAILED(target->CreateBitmap({image.width, image.height}, image.pixels.data(), image.width * 4,
+                                  &props, &bitmap)))
+    return nullptr;
+  return bitmap;
+}
+
+win::ComPtr<ID2D1Bitmap> icon_bitmap(Renderer& renderer, ID2D1RenderTarget* target,
+                                     const icons::IconPixelCache& icon_pixels,
+                                     const icons::StockPixelCache& stock_pixels, icons::IconKey key,
+                                     std::uint8_t kind) {
+  if (const auto made = renderer.icon_bitmaps.find(key); made != renderer.icon_bitmaps.end())
+    return made->second;
+  if (const auto pixels = icon_pixels.images.find(key);
+      pixels != icon_pixels.images.end() && pixels->second) {
+    if (auto bitmap = bitmap_from_image(target, *pixels->second)) {
+      renderer.icon_bitmaps.emplace(std::move(key), bitmap);
+      return bitmap;
+    }
+  }
+  // Still loading, not to be had, or not drawable: the kind's stock icon.
+  const icons::StockKey stock{kind, key.size};
+  if (const auto made = renderer.stock_bitmaps.find(stock); made != renderer.stock_bitmaps.end())
+    return made->second;
+  const auto pixels = stock_pixels.find(stock);
+  if (pixels == stock_pixels.end() || !pixels->second) return nullptr;
+  auto bitmap = bitmap_from_image(target, *pixels->second);
+  if (bitmap) renderer.stock_bitmaps.emplace(stock, bitmap);
+  return bitmap;
+}
+
+}  // namespace render

@@ -1,0 +1,93 @@
+// What the renderer holds between paints, and the helpers its files share.
+// Only the render module and its tests look inside; the main window keeps the
+// renderer as an opaque pointer.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/render/render.h"
+
+namespace render {
+
+// The names are Japanese first; the locale picks the glyph shapes.
+inline constexpr wchar_t TEXT_LOCALE[] = L"ja-jp";
+
+struct FontKey {
+  std::uint32_t dpi = 0;
+  model::FontSet fonts;
+};
+
+struct TextFormats {
+  win::ComPtr<IDWriteTextFormat> name;
+  win::ComPtr<IDWriteTextFormat> tab;
+  win::ComPtr<IDWriteTextFormat> tab_active;
+  win::ComPtr<IDWriteTextFormat> title;
+  win::ComPtr<IDWriteTextFormat> glyph;
+};
+
+struct Renderer {
+  std::optional<FontKey> font_key;  // what `formats` were made for
+  TextFormats formats;
+  // Device bitmaps live exactly as long as the target they were made with.
+  std::unordered_map<icons::IconKey, win::ComPtr<ID2D1Bitmap>, icons::IconKeyHash> icon_bitmaps;
+  std::unordered_map<icons::StockKey, win::ComPtr<ID2D1Bitmap>, icons::StockKeyHash> stock_bitmaps;
+  std::unordered_map<std::string, win::ComPtr<ID2D1Bitmap>> picture_bitmaps;
+  win::ComPtr<ID2D1Factory> d2d_factory;
+  win::ComPtr<IDWriteFactory> dwrite_factory;
+  HWND hwnd = nullptr;
+  // The window's target; `hwnd_target` is the same object seen as the
+  // window's, for resizing. A target set from outside (a test drawing into
+  // a bitmap) has no window side.
+  win::ComPtr<ID2D1RenderTarget> target;
+  win::ComPtr<ID2D1HwndRenderTarget> hwnd_target;
+  // The window as last painted, made with the target and of the window's
+  // size. A paint redraws in it only what changed and then puts all of it on
+  // the target, so hovering one tile does not draw the other seventy-nine.
+  win::ComPtr<ID2D1BitmapRenderTarget> frame;
+};
+
+// The frame of the window's size, made with the target; `whole` when it is
+// new and so holds nothing yet. Making a new one drops the device bitmaps.
+struct FrameTarget {
+  ID2D1BitmapRenderTarget* target = nullptr;
+  bool whole = false;
+};
+std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
+                                                 layout::Size size);
+
+// Puts the frame on the window's target, pixel for pixel.
+HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target);
+
+// A format of the face at px pixels, in the names' locale; E_POINTER when the
+// call claims success without a format.
+HRESULT make_format(IDWriteFactory* dwrite, const std::string& face, bool bold, bool italic,
+                    float px, win::ComPtr<IDWriteTextFormat>& format);
+
+// The formats for the layout's DPI and the window fonts, rebuilt only when
+// either changed; on failure the old ones stay.
+HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
+                       const model::FontSet& fonts);
+
+// Pops the clip on every way out, so that a failure inside cannot leave the
+// frame unbalanced.
+class AxisClip {
+ public:
+  AxisClip(ID2D1RenderTarget* target, const D2D1_RECT_F& rect) : target_(target) {
+    target_->PushAxisAlignedClip(&rect, D2D1_ANTIALIAS_MODE_ALIASED);
+  }
+  AxisClip(const AxisClip&) = delete;
+  AxisClip& operator=(const AxisClip&) = delete;
+  ~AxisClip() { target_->PopAxisAlignedClip(); }
+
+ private:
+  ID2D1RenderTarget* target_;
+};
+
+// What a frame's EndDraw result means: a lost device drops the target and its
+// bitmaps and counts as success.
+HRESULT end_frame(Renderer& renderer, HRESULT end_draw);
+
+}  // namespace render

@@ -1,0 +1,281 @@
+// One grid cell: the tile's rounded background, hover highlight, icon, name
+// with its band and outline, and frame. Used by the window and by the
+// properties preview, on whatever target they draw.
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/render/render.h"
+#include "app/render/render_resources.h"
+#include "app/win/text.h"
+
+namespace render {
+namespace {
+
+constexpr model::Color DEFAULT_TILE_BG = 0x1E1E1E;
+constexpr model::Color DEFAULT_NAME_FG = 0xFFFFFF;
+constexpr model::Color EMPTY_CELL = 0x000000;
+constexpr model::Color WHITE = 0xFFFFFF;
+
+// A call that claims success without giving its object counts as failed. The
+// object is read only here, after the call has filled it.
+template <class T>
+HRESULT made(HRESULT hr, const win::ComPtr<T>& object) {
+  return SUCCEEDED(hr) && !object ? E_POINTER : hr;
+}
+
+HRESULT solid(ID2D1RenderTarget* target, model::Color color, float alpha,
+              win::ComPtr<ID2D1SolidColorBrush>& brush) {
+  const D2D1_COLOR_F c = color_f(color, alpha);
+  const HRESULT hr = target->CreateSolidColorBrush(&c, nullptr, &brush);
+  return made(hr, brush);
+}
+
+HRESULT fill_rounded(ID2D1RenderTarget* target, const D2D1_ROUNDED_RECT& shape, model::Color color,
+                     float alpha = 1.0f) {
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (const HRESULT hr = solid(target, color, alpha, brush); FAILED(hr)) return hr;
+  target->FillRoundedRectangle(&shape, brush.Get());
+  return S_OK;
+}
+
+struct TileFrame {
+  float width = 1;
+  model::Color color = 0;
+};
+
+TileFrame frame_of(const TileDisplay& display, const layout::Layout& layout, TileDrawState state,
+                   model::Color marked_color) {
+  switch (state) {
+    case TileDrawState::hot:
+      return {layout::frame_width(layout, display.hover_border_px), display.hover_border};
+    case TileDrawState::marked:
+      return {layout::frame_width(layout, display.hover_border_px), marked_color};
+    default:
+      return {layout::frame_width(layout, display.border_px), display.tile_border};
+  }
+}
+
+D2D1_ROUNDED_RECT rounded(const TileShape& shape) {
+  return {rect_f(shape.rect), shape.radius, shape.radius};
+}
+
+// At the tile's full size the icon is painted through a brush, which cuts it
+// to the rounded corners; smaller icons are plain bitmaps.
+HRESULT draw_icon(ID2D1RenderTarget* target, const layout::Layout& layout, std::uint16_t row,
+                  std::uint16_t col, ID2D1Bitmap* icon, std::int32_t size,
+                  const D2D1_ROUNDED_RECT& shape) {
+  const D2D1_RECT_F box = rect_f(layout::centered_box_in_cell(layout, row, col, size));
+  if (size < layout.cell - layout.gap) {
+    target->DrawBitmap(icon, &box, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    return S_OK;
+  }
+  const D2D1_SIZE_U bits = icon->GetPixelSize();
+  const D2D1_BITMAP_BRUSH_PROPERTIES props{D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_CLAMP,
+                                           D2D1_BITMAP_INTERPOLATION_MODE_LINEAR};
+  win::ComPtr<ID2D1BitmapBrush> brush;
+  const HRESULT hr = made(target->CreateBitmapBrush(icon, &props, nullptr, &brush), brush);
+  if (FAILED(hr)) return hr;
+  const float sx = (box.right - box.left) / static_cast<float>(std::max(bits.width, 1u));
+  const float sy = (box.bottom - box.top) / static_cast<float>(std::max(bits.height, 1u));
+  const D2D1_MATRIX_3X2_F scale_then_move{sx, 0, 0, sy, box.left, box.top};
+  brush->SetTransform(&scale_then_move);
+  target->FillRoundedRectangle(&shape, brush.Get());
+  return S_OK;
+}
+
+DWRITE_TEXT_ALIGNMENT text_alignment(model::HAlign align) {
+  switch (align) {
+    case model::HAlign::left:
+      return DWRITE_TEXT_ALIGNMENT_LEADING;
+    case model::HAlign::right:
+      return DWRITE_TEXT_ALIGNMENT_TRAILING;
+    default:
+      return DWRITE_TEXT_ALIGNMENT_CENTER;
+  }
+}
+
+HRESULT name_format(IDWriteFactory* dwrite, const NameFont& font, float line, model::HAlign align,
+                    win::ComPtr<IDWriteTextFormat>& format) {
+  HRESULT hr = make_format(dwrite, font.face, font.bold, font.italic, font.px, format);
+  const LineSpacing spacing = name_line_spacing(font.px, line);
+  if (SUCCEEDED(hr))
+    hr = format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, spacing.height,
+                                spacing.baseline);
+  if (SUCCEEDED(hr)) hr = format->SetWordWrapping(DWRITE_WORD_WRAPPING_EMERGENCY_BREAK);
+  if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
+  if (SUCCEEDED(hr)) hr = format->SetTextAlignment(text_alignment(align));
+  return hr;
+}
+
+HRESULT line_metrics(IDWriteTextLayout* text_layout, std::vector<DWRITE_LINE_METRICS>& lines) {
+  UINT32 count = 0;
+  HRESULT hr = text_layout->GetLineMetrics(nullptr, 0, &count);
+  if (FAILED(hr) && hr != E_NOT_SUFFICIENT_BUFFER) return hr;
+  lines.resize(count);
+  if (count == 0) return S_OK;
+  hr = text_layout->GetLineMetrics(lines.data(), count, &count);
+  lines.resize(std::min<std::size_t>(count, lines.size()));
+  return hr;
+}
+
+struct NameBlock {
+  win::ComPtr<IDWriteTextLayout> text;
+  std::array<float, MAX_NAME_LINES> heights{};
+  std::size_t lines = 0;
+};
+
+// The heights are those of the whole name's first lines, also when the
+// layout is cut down to them.
+HRESULT lay_out_name(IDWriteFactory* dwrite, const std::wstring& name, IDWriteTextFormat* format,
+                     float width, NameBlock& block) {
+  auto make = [&](std::size_t length, win::ComPtr<IDWriteTextLayout>& out) {
+    out.Reset();
+    return made(dwrite->CreateTextLayout(name.data(), static_cast<UINT32>(length), format, width,
+                                         FLT_MAX, &out),
+                out);
+  };
+  HRESULT hr = make(name.size(), block.text);
+  if (FAILED(hr)) return hr;
+  std::vector<DWRITE_LINE_METRICS> lines;
+  if (hr = line_metrics(block.text.Get(), lines); FAILED(hr)) return hr;
+  block.lines = std::min(lines.size(), MAX_NAME_LINES);
+  std::vector<std::uint32_t> lengths(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lengths[i] = lines[i].length;
+    if (i < block.lines) block.heights[i] = lines[i].height;
+  }
+  const std::optional<std::size_t> shown = name_units_shown(lengths, name.size());
+  return shown ? make(*shown, block.text) : S_OK;
+}
+
+struct NameContext {
+  ID2D1RenderTarget* target;
+  IDWriteFactory* dwrite;
+  const model::FontSpec& name_font;
+  const TileDisplay& display;
+  const layout::Layout& layout;
+  std::uint16_t row;
+  std::uint16_t col;
+};
+
+HRESULT draw_name(const NameContext& c, const model::Item& item, const model::EffectiveLook& look,
+                  const D2D1_ROUNDED_RECT& shape, const D2D1_RECT_F& tile) {
+  const model::TileStyle& style = item.style;
+  const NameFont font = name_font(style, c.name_font, c.layout);
+  win::ComPtr<IDWriteTextFormat> format;
+  HRESULT hr =
+      name_format(c.dwrite, font, style.line.value_or(c.display.name_line), style.halign, format);
+  if (FAILED(hr)) return hr;
+  // The room is that of a Normal frame in every state, so that a name does
+  // not move when the tile is hovered.
+  const layout::Rect content =
+      layout::tile_content_rect(c.layout, c.row, c.col, c.display.border_px).rect;
+  NameBlock block;
+  const float width = static_cast<float>(std::int64_t{content.right} - content.left);
+  hr = lay_out_name(c.dwrite, win::to_utf16(item.name), format.Get(), width, block);
+  if (FAILED(hr)) return hr;
+  const layout::TextBlock place = layout::align_text_block(
+      content, std::span<const float>(block.heights.data(), block.lines), block.lines,
+      MAX_NAME_LINES, static_cast<std::uint8_t>(style.valign));
+  if (look.band) {
+    hr = draw_text_band(c.target, shape, *look.band, place.y, place.height, band_pad(c.layout));
+    if (FAILED(hr)) return hr;
+  }
+  const AxisClip clip(c.target, tile);
+  const PointF origin{static_cast<float>(content.left), place.y};
+  if (const std::optional<model::Color> outline = name_outline(style, c.display.name_outline)) {
+    win::ComPtr<ID2D1SolidColorBrush> brush;
+    if (hr = solid(c.target, *outline, 1.0f, brush); FAILED(hr)) return hr;
+    // Colour glyphs are left to the fill pass, which draws them over this.
+    for (const PointF at : outline_offsets(origin, c.layout.dpi))
+      c.target->DrawTextLayout({at.x, at.y}, block.text.Get(), brush.Get(),
+                               D2D1_DRAW_TEXT_OPTIONS_NONE);
+  }
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (hr = solid(c.target, style.fg.value_or(DEFAULT_NAME_FG), 1.0f, brush); FAILED(hr)) return hr;
+  c.target->DrawTextLayout({origin.x, origin.y}, block.text.Get(), brush.Get(),
+                           D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
+  return S_OK;
+}
+
+HRESULT draw_background(ID2D1RenderTarget* target, const model::Item* item,
+                        const model::EffectiveLook& look, const D2D1_ROUNDED_RECT& shape,
+                        bool picture_drawn) {
+  if (item)
+    return look.show_bg ? fill_rounded(target, shape, item->style.bg.value_or(DEFAULT_TILE_BG))
+                        : S_OK;
+  // An empty cell over a picture lets the picture show through.
+  return picture_drawn ? S_OK : fill_rounded(target, shape, EMPTY_CELL);
+}
+
+}  // namespace
+
+TileDisplay tile_display(const model::Settings& settings) {
+  return TileDisplay{settings.name_outline,
+                     settings.name_line,
+                     settings.tile_border,
+                     settings.hover_border,
+                     static_cast<float>(settings.hover_light) / 100.0f,
+                     settings.tile_look,
+                     settings.border_px,
+                     settings.hover_border_px};
+}
+
+HRESULT draw_text_band(ID2D1RenderTarget* target, const D2D1_ROUNDED_RECT& tile, float opacity,
+                       float text_top, float text_height, float pad) {
+  const RectF r{tile.rect.left, tile.rect.top, tile.rect.right, tile.rect.bottom};
+  const D2D1_RECT_F band = rect_f(band_rect(r, text_top, text_height, pad));
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (const HRESULT hr = solid(target, WHITE, opacity, brush); FAILED(hr)) return hr;
+  win::ComPtr<ID2D1Factory> factory;
+  target->GetFactory(&factory);
+  if (!factory) return E_POINTER;
+  win::ComPtr<ID2D1RoundedRectangleGeometry> geometry;
+  const HRESULT hr = made(factory->CreateRoundedRectangleGeometry(&tile, &geometry), geometry);
+  if (FAILED(hr)) return hr;
+  // The mask gives the band the tile's corners where it reaches them.
+  const D2D1_LAYER_PARAMETERS layer{
+      band,    geometry.Get(),         D2D1_ANTIALIAS_MODE_PER_PRIMITIVE, {1, 0, 0, 1, 0, 0}, 1.0f,
+      nullptr, D2D1_LAYER_OPTIONS_NONE};
+  target->PushLayer(&layer, nullptr);
+  target->FillRectangle(&band, brush.Get());
+  target->PopLayer();
+  return S_OK;
+}
+
+HRESULT draw_tile(ID2D1RenderTarget* target, IDWriteFactory* dwrite,
+                  const model::FontSpec& name_font, const TileDisplay& display,
+                  const layout::Layout& layout, std::uint16_t row, std::uint16_t col,
+                  const model::Item* item, ID2D1Bitmap* icon, std::int32_t icon_size,
+                  TileDrawState state, model::Color marked_color, bool picture_drawn) {
+  const model::EffectiveLook look =
+      item ? model::effective_look(item->style, display.tile_look) : model::EffectiveLook{};
+  // Hot and marked cells always show where they are.
+  const bool frame_hidden = state == TileDrawState::normal && (!item || !look.show_border);
+  const TileFrame frame = frame_of(display, layout, state, marked_color);
+  const D2D1_ROUNDED_RECT shape = rounded(tile_shape(layout, row, col, frame.width));
+  HRESULT hr = draw_background(target, item, look, shape, picture_drawn);
+  if (FAILED(hr)) return hr;
+  if (state == TileDrawState::hot) {
+    if (hr = fill_rounded(target, shape, WHITE, display.hover_light); FAILED(hr)) return hr;
+  }
+  if (item && icon) {
+    if (hr = draw_icon(target, layout, row, col, icon, icon_size, shape); FAILED(hr)) return hr;
+  }
+  if (item && look.show_name && !item->name.empty()) {
+    const NameContext context{target, dwrite, name_font, display, layout, row, col};
+    hr = draw_name(context, *item, look, shape, rect_f(layout::tile_rect(layout, row, col)));
+    if (FAILED(hr)) return hr;
+  }
+  if (frame_hidden) return S_OK;
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (hr = solid(target, frame.color, 1.0f, brush); FAILED(hr)) return hr;
+  target->DrawRoundedRectangle(&shape, brush.Get(), frame.width, nullptr);
+  return S_OK;
+}
+
+}  // namespace render

@@ -1,0 +1,202 @@
+// The launcher window: its one state record, its creation and message loop,
+// showing and hiding at the pointer, and the helpers its handlers share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/render/icons.h"
+#include "app/launch/launch.h"
+#include "app/render/render.h"
+#include "core/drag.h"
+#include "core/edit.h"
+#include "core/hook_rules.h"
+#include "core/icons.h"
+#include "core/layout.h"
+#include "core/model.h"
+
+namespace window {
+
+inline constexpr wchar_t CLASS_NAME[] = L"Vorlapan_Main";
+inline constexpr wchar_t TITLE[] = L"Vorlapan";
+
+// Messages of the main window.
+inline constexpr UINT WM_APP_TOGGLE = WM_APP + 1;
+inline constexpr UINT WM_APP_ICON_LOADED = WM_APP + 4;
+inline constexpr UINT WM_APP_LAUNCH_ERROR = launch::WM_APP_LAUNCH_ERROR;
+inline constexpr UINT WM_APP_TRAY = WM_APP + 6;
+inline constexpr UINT WM_APP_TILES_ADDED = WM_APP + 7;
+inline constexpr UINT WM_APP_FOLDER_LISTED = WM_APP + 8;
+inline constexpr UINT WM_APP_PICTURE_LOADED = WM_APP + 9;
+
+// Timers and the hot-key of the main window.
+inline constexpr UINT_PTR TIMER_HOOK_WATCHDOG = 1;
+inline constexpr UINT_PTR TIMER_FOLDER_HOLD = 2;
+inline constexpr UINT_PTR TIMER_FOLDER_POLL = 3;
+inline constexpr UINT_PTR TIMER_AUTO_HIDE = 4;
+inline constexpr UINT_PTR TIMER_TAB_HOVER = 5;
+inline constexpr int HOTKEY_OPEN = 1;
+
+// What a picture loader posts back (WM_APP_PICTURE_LOADED): the path it was
+// asked for, the path of its copy in the picture folder when one was made
+// there, and the decoded picture.
+struct PictureLoaded {
+  std::string path;
+  std::optional<std::string> imported;
+  icons::Picture image;  // null: the file could not be decoded
+};
+
+// The state of the main window; exactly one per process, touched only on the
+// user-interface thread.
+struct WindowState {
+  std::filesystem::path data_dir;
+  HWND hwnd = nullptr;
+  model::Config config;
+  HWND foreign_hwnd = nullptr;      // where key and text tiles go
+  HWND hook_target_hwnd = nullptr;  // the window a middle click opened over
+  std::optional<layout::Hit> last_down_hit;
+  int modal_depth = 0;     // nested message boxes, menus, dialogs
+  std::uint32_t dpi = 96;  // the primary monitor's, taken at every show
+  UINT taskbar_created_msg = 0;
+  std::uint32_t hook_thread_id = 0;
+  hook::CursorWatch cursor_watch;  // the watchdog's last samples
+  hook::HookWatch hook_watch;
+  std::optional<launch::LauncherHandle> launcher;  // made once the window exists
+  HWND tooltip_hwnd = nullptr;
+  drag::PressState press = drag::Idle{};
+  std::optional<layout::Cell> key_focus;    // also the highlighted cell
+  std::optional<layout::Cell> mouse_focus;  // the cell the pointer last entered
+  std::optional<layout::Cell> folder_hold;  // a press waiting to open a folder menu
+  std::optional<std::size_t> hover_tab;     // the tab header drawn highlighted
+  std::optional<std::size_t> tab_hover;     // the header TIMER_TAB_HOVER waits on
+  std::vector<edit::CellRef> selection;     // Ctrl+clicked tiles, in click order
+  std::int32_t wheel_remainder = 0;
+  std::optional<model::TileStyle> copied_style;  // kept for the whole run, never saved
+  bool shown = false;
+  bool pinned = false;
+  bool keep_open_once = false;  // a launch keeps the window through one deactivation
+  bool no_activate = false;     // shown over a full-screen program without the foreground
+  bool in_size_move = false;
+  bool auto_hide_armed = false;
+  bool tracking_mouse = false;
+  bool tracking_nonclient = false;
+  bool ole_drag_active = false;  // files from another program are over the window
+
+  // Painting. The caches start empty and only grow while the program runs:
+  // an icon or picture is asked for once, and one that cannot be made stays
+  // known as such.
+  render::RendererPtr renderer;                  // none: nothing is painted
+  std::shared_ptr<icons::IconQueue> icon_queue;  // none: no icon is asked for
+  icons::IconPixelCache icon_pixels;
+  // Every edit is saved at once, and each save counts here: the tiles can
+  // have changed only when this has. The paint goes through every tile for
+  // its icon only when the tiles, the layout or the view changed since.
+  std::uint64_t config_revision = 0;
+  struct IconBasis {
+    std::uint64_t config_revision = 0;
+    layout::Layout layout;
+    bool list_view = false;
+    bool operator==(const IconBasis&) const = default;
+  };
+  std::optional<IconBasis> icons_asked_for;
+  icons::StockPixelCache stock_pixels;
+  std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
+  std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
+  std::unordered_map<std::string, std::string> picture_redirects;  // path -> its copy
+};
+
+// Creates the window and its services and runs the message loop until WM_QUIT.
+void run(model::Config config, std::filesystem::path data_dir);
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The second start's whole work: ask the running instance to toggle.
+void signal_running_instance();
+bool is_own_process_window(HWND window);
+
+layout::Layout layout_metrics(const WindowState& state);
+std::size_t current_tab(const WindowState& state);
+// The current tab; none when there are no tabs.
+const model::Tab* shown_tab(const WindowState& state);
+bool shown_as_list(const WindowState& state);
+layout::Hit hit_at(const WindowState& state, int x, int y);
+void save_config(WindowState& state);
+int message_box(WindowState& state, std::string_view text, UINT flags);
+bool ask_yes_no(WindowState& state, std::string_view text);
+std::optional<model::Item> clone_tile_at(const WindowState& state, std::uint16_t row,
+                                         std::uint16_t col);
+void quit(WindowState& state);
+void on_launch_error(WindowState& state, LPARAM lparam);
+void reinstall_hooks(std::uint32_t hook_thread_id);
+// The hook thread's side of the settings and the watchdog.
+void on_hook_watchdog(WindowState& state);
+void send_hook_exclusions(WindowState& state, std::vector<std::string> exclusions);
+// Moves the open key from one kind to another: the hot-key registration and
+// the hook thread's double-Ctrl detector follow.
+void apply_open_key(WindowState& state, const model::OpenKey& old_key,
+                    const model::OpenKey& new_key);
+bool set_window_pos_dpi(HWND window, int x, int y, int width, int height);
+bool unregister_open_hotkey(HWND window);
+
+// Mouse input besides the press state machine, and launching.
+void repaint(WindowState& state);
+void pop_tooltip(WindowState& state);
+// Shows another tab (an index beyond the tabs or the current one does
+// nothing) and saves, since the current tab is part of the configuration.
+void switch_tab(WindowState& state, std::size_t index);
+void clear_selection(WindowState& state);
+bool tile_at(const model::Tab& tab, std::uint16_t row, std::uint16_t col);
+void on_click(WindowState& state, const layout::Hit& hit);
+void on_wheel(WindowState& state, std::int32_t delta);
+void on_mouse_hover(WindowState& state, int x, int y);
+void on_tab_hover(WindowState& state, bool over_tab, std::size_t tab);
+void on_tab_hover_timer(WindowState& state);
+void resize_to_layout(WindowState& state);
+void launch_tile(WindowState& state, model::Item item);
+
+// The keys of the window; each gives true when it consumed the key.
+bool on_key_down(WindowState& state, WPARAM vk);
+bool on_key_nav(WindowState& state, WPARAM vk);
+void on_tab_key(WindowState& state);
+bool on_style_keys(WindowState& state, WPARAM vk);
+void paste_style(WindowState& state, std::vector<edit::CellRef> cells);
+
+// Painting and the image caches behind it (window_paint.cpp).
+void on_paint(WindowState& state);
+// What to draw anew when the keyboard focus moved from `from` to where it is
+// now, or the pointer entered or left a tab header; any other change repaints
+// all.
+void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from);
+void repaint_tab_strip(WindowState& state);
+// Everything one paint reads, borrowing the state's tabs and caches.
+render::PaintInput paint_input(const WindowState& state);
+void on_icon_loaded(WindowState& state, LPARAM lparam);
+void on_picture_loaded(WindowState& state, LPARAM lparam);
+// The body of a short-lived thread: decodes the picture, copies it into the
+// folder and posts the outcome to the window.
+void picture_loader_thread(std::string path, std::filesystem::path folder, HWND window);
+std::filesystem::path pictures_folder(const WindowState& state);
+
+// Showing, hiding, pinning and auto-hide.
+void toggle_at(WindowState& state, int x, int y);
+void show_at(WindowState& state, int x, int y);
+void hide(WindowState& state);
+void arm_auto_hide(WindowState& state);
+void on_auto_hide_timer(WindowState& state);
+bool auto_hide_applies(const WindowState& state);
+bool cursor_in_outer_band(const WindowState& state);
+void track_mouse_leave(WindowState& state, bool nonclient);
+POINT cursor_pos();
+void remember_foreign_window(WindowState& state, HWND other);
+HWND window_under_point(int x, int y);
+void bring_to_front(WindowState& state);
+
+}  // namespace window
