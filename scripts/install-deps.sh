@@ -13,6 +13,8 @@ packages=(
     # running and driving it under Wine
     wine wine64 xvfb xauth x11-utils xdotool imagemagick xclip
     fonts-noto-cjk fonts-ipafont-gothic fonts-wine python3-fonttools
+    # foreign readers of the icon files we write (identify above, and Pillow)
+    python3-pil
 )
 
 missing=()
