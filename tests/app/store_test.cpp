@@ -261,7 +261,8 @@ TEST_F(StoreTest, AFolderWhereConfigJsonShouldBeIsNeverMovedOntoTheBackup) {
   for (int save = 0; save < 2; ++save) {
     const auto saved = store::save(dir_, next);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), path_text(L"config.json") + ": ファイルではないため置き換えられません。");
+    EXPECT_EQ(saved.error(),
+              path_text(L"config.json") + ": ファイルではないため置き換えられません。");
     EXPECT_TRUE(fs::is_directory(file(L"config.json")));
     EXPECT_EQ(read(L"config.json.bak"), good);
     EXPECT_EQ(read(L"config.json.tmp"), model::config_to_json(next));
