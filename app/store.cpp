@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,17 @@ bool file_exists(const std::filesystem::path& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A folder (or a device) where config.json should be is not the user's
+// configuration, and must never be what a save keeps as the backup.
+bool is_folder_or_device(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 std::string last_os_error() { return win::os_error_text(GetLastError()); }
+
+std::string out_of_memory_error() { return win::os_error_text(ERROR_NOT_ENOUGH_MEMORY); }
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
   win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
@@ -29,6 +40,12 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::unexpected(last_os_error());
   std::string bytes;
+  // A file too large for memory fails here at once, not after filling it.
+  if (LARGE_INTEGER size{}; GetFileSizeEx(file.get(), &size)) {
+    if (static_cast<ULONGLONG>(size.QuadPart) > bytes.max_size())
+      return std::unexpected(out_of_memory_error());
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buffer[1 << 16];
   for (;;) {
     DWORD n = 0;
@@ -78,6 +95,35 @@ std::expected<void, std::string> write_temp_file(const std::filesystem::path& te
   return written;
 }
 
+// A save writes and flushes the whole config.json.tmp before it renames
+// anything, and a replace may be two renames (config.json to .bak, then .tmp
+// to config.json). So with config.json gone, a .tmp that reads whole is the
+// newest configuration, the one a kill between the renames left behind.
+std::optional<model::Config> finish_interrupted_save(const std::filesystem::path& config,
+                                                     const std::filesystem::path& temp) {
+  if (file_exists(config)) return std::nullopt;
+  auto pending = read_config_file(temp);
+  if (!pending) return std::nullopt;
+  // When the rename fails the configuration is still the one to run with;
+  // the next save writes config.json all the same.
+  MoveFileExW(temp.c_str(), config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return std::move(*pending);
+}
+
+LoadOutcome load_files(const std::filesystem::path& data_dir) {
+  const std::filesystem::path config = data_dir / CONFIG_FILE;
+  const std::filesystem::path backup = data_dir / BACKUP_FILE;
+  if (auto finished = finish_interrupted_save(config, data_dir / TEMP_FILE))
+    return Loaded{std::move(*finished)};
+  if (!file_exists(config) && !file_exists(backup)) return FirstRun{};
+  auto main = read_config_file(config);
+  if (main) return Loaded{std::move(*main)};
+  auto recovered = read_config_file(backup);
+  if (recovered) return Restored{std::move(*recovered)};
+  return Failed{"設定ファイルを読み込めません。\n" + win::to_utf8(path_text(config)) + ": " +
+                main.error() + "\n" + win::to_utf8(path_text(backup)) + ": " + recovered.error()};
+}
+
 }  // namespace
 
 std::filesystem::path config_dir() {
@@ -96,23 +142,23 @@ std::filesystem::path config_dir() {
 }
 
 std::expected<model::Config, std::string> read_config_file(const std::filesystem::path& path) {
-  const auto bytes = read_whole_file(path);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!is_valid_utf8(*bytes))
-    return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  return model::config_from_json(*bytes);
+  try {
+    const auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!is_valid_utf8(*bytes))
+      return std::unexpected(std::string("stream did not contain valid UTF-8"));
+    return model::config_from_json(*bytes);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(out_of_memory_error());
+  }
 }
 
 LoadOutcome load(const std::filesystem::path& data_dir) {
-  const std::filesystem::path config = data_dir / CONFIG_FILE;
-  const std::filesystem::path backup = data_dir / BACKUP_FILE;
-  if (!file_exists(config) && !file_exists(backup)) return FirstRun{};
-  auto main = read_config_file(config);
-  if (main) return Loaded{std::move(*main)};
-  auto recovered = read_config_file(backup);
-  if (recovered) return Restored{std::move(*recovered)};
-  return Failed{"設定ファイルを読み込めません。\n" + win::to_utf8(path_text(config)) + ": " +
-                main.error() + "\n" + win::to_utf8(path_text(backup)) + ": " + recovered.error()};
+  try {
+    return load_files(data_dir);
+  } catch (const std::bad_alloc&) {
+    return Failed{"設定ファイルを読み込めません。\n" + out_of_memory_error()};
+  }
 }
 
 std::expected<void, std::string> save(const std::filesystem::path& data_dir,
@@ -121,6 +167,9 @@ std::expected<void, std::string> save(const std::filesystem::path& data_dir,
   const std::filesystem::path temp = data_dir / TEMP_FILE;
   const std::filesystem::path backup = data_dir / BACKUP_FILE;
   if (auto written = write_temp_file(temp, config, calls); !written) return written;
+  if (is_folder_or_device(target))
+    return std::unexpected(win::to_utf8(path_text(target)) +
+                           ": ファイルではないため置き換えられません。");
   const BOOL moved =
       file_exists(target)
           ? calls.replace_file(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)

@@ -31,7 +31,10 @@ struct Failed {
 };
 using LoadOutcome = std::variant<FirstRun, Loaded, Restored, Failed>;
 
+// Also finishes a save that was interrupted after its config.json.tmp was
+// whole but before it became config.json: that is the only write of a load.
 LoadOutcome load(const std::filesystem::path& data_dir);
+// Running out of memory is an error text like any other, never an exception.
 std::expected<model::Config, std::string> read_config_file(const std::filesystem::path& path);
 
 // The file calls whose failures a save reports, so that tests can make any
@@ -44,6 +47,8 @@ struct SaveCalls {
   decltype(&ReplaceFileW) replace_file = ReplaceFileW;
 };
 
+// Never replaces a config.json that is not a file: the .bak keeps the last
+// good configuration.
 std::expected<void, std::string> save(const std::filesystem::path& data_dir,
                                       const model::Config& config,
                                       const SaveCalls& calls = SaveCalls{});

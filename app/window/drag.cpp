@@ -92,8 +92,9 @@ std::pair<std::int32_t, std::int32_t> room_for_window(const WindowState& state) 
 }
 
 void set_grid(WindowState& state, layout::GridSize size) {
-  model::Library& library = state.config.library;
-  if (library.cols == size.cols && library.rows == size.rows) return;
+  const model::Library& now = state.config.library;
+  if (now.cols == size.cols && now.rows == size.rows) return;
+  model::Library& library = state.change_config().library;
   library.cols = size.cols;
   library.rows = size.rows;
   window::resize_to_layout(state);
@@ -122,7 +123,7 @@ void duplicate_to(WindowState& state, const DraggingTile& dragging,
   if (!copy) return;
   std::vector<model::Item> items;
   items.push_back(std::move(*copy));
-  if (edit::paste_items(state.config.library, target, std::move(items)) == 0) {
+  if (edit::paste_items(state.change_config().library, target, std::move(items)) == 0) {
     window::repaint(state);
     window::message_box(state, "空きがないため複製できませんでした", MB_ICONWARNING);
     return;
@@ -137,7 +138,7 @@ void drop_tile(WindowState& state, const DraggingTile& dragging, int x, int y) {
       filter_target(target, ctrl, target_cell_has_tile(state, target), dragging.source_tab));
   if (!cell) return window::repaint(state);
   if (ctrl) return duplicate_to(state, dragging, *cell);
-  if (edit::move_item(state.config.library, dragging.source_tab, dragging.source_row,
+  if (edit::move_item(state.change_config().library, dragging.source_tab, dragging.source_row,
                       dragging.source_col, *cell))
     window::clear_selection(state);
   else
@@ -145,8 +146,8 @@ void drop_tile(WindowState& state, const DraggingTile& dragging, int x, int y) {
 }
 
 void drop_tab(WindowState& state, const DraggingTab& dragging, int x, int y) {
-  const bool moved =
-      dragging.moves && edit::move_tab(state.config.library, dragging.source_tab, dragging.slot);
+  const bool moved = dragging.moves && edit::move_tab(state.change_config().library,
+                                                      dragging.source_tab, dragging.slot);
   const layout::Hit hit = strip_hit(state, x, y);
   if (const auto* tab = std::get_if<layout::HitTab>(&hit))
     state.hover_tab = static_cast<std::size_t>(tab->index);

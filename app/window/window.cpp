@@ -265,7 +265,7 @@ void run(model::Config config, std::filesystem::path data_dir) {
   // it lives here until the message loop has ended, so every handler,
   // including one that destroys the window, sees it whole.
   auto state = std::make_unique<WindowState>();
-  state->config = std::move(config);
+  state->change_config() = std::move(config);
   state->data_dir = std::move(data_dir);
 
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -356,9 +356,15 @@ layout::Hit hit_at(const WindowState& state, int x, int y) {
 }
 
 void save_config(WindowState& state) {
-  ++state.config_revision;
   const auto saved = store::save(state.data_dir, state.config);
-  if (!saved) message_box(state, "設定を保存できません: " + saved.error(), MB_ICONERROR);
+  // While the box is up, its loop goes on handling posted messages, and
+  // those that change the configuration save again: each would open another
+  // box inside this one, without end. The next save after it closes tells
+  // what still fails.
+  if (saved || state.save_error_shown) return;
+  state.save_error_shown = true;
+  message_box(state, "設定を保存できません: " + saved.error(), MB_ICONERROR);
+  state.save_error_shown = false;
 }
 
 int message_box(WindowState& state, std::string_view text, UINT flags) {

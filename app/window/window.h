@@ -58,9 +58,24 @@ struct PictureLoaded {
 // The state of the main window; exactly one per process, touched only on the
 // user-interface thread.
 struct WindowState {
+  WindowState() = default;
+  // `config` refers into the record itself.
+  WindowState(const WindowState&) = delete;
+  WindowState& operator=(const WindowState&) = delete;
+
   std::filesystem::path data_dir;
   HWND hwnd = nullptr;
-  model::Config config;
+  // The configuration of the run, for reading. Changing it takes
+  // change_config(), which counts every change, so that no path that edits or
+  // replaces the library can leave the paint with stale icons.
+  const model::Config& config = config_;
+  model::Config& change_config() {
+    ++config_revision_;
+    return config_;
+  }
+  std::uint64_t config_revision() const { return config_revision_; }
+  // A box telling of a failed save is open.
+  bool save_error_shown = false;
   HWND foreign_hwnd = nullptr;      // where key and text tiles go
   HWND hook_target_hwnd = nullptr;  // the window a middle click opened over
   std::optional<layout::Hit> last_down_hit;
@@ -97,10 +112,8 @@ struct WindowState {
   render::RendererPtr renderer;                  // none: nothing is painted
   std::shared_ptr<icons::IconQueue> icon_queue;  // none: no icon is asked for
   icons::IconPixelCache icon_pixels;
-  // Every edit is saved at once, and each save counts here: the tiles can
-  // have changed only when this has. The paint goes through every tile for
-  // its icon only when the tiles, the layout or the view changed since.
-  std::uint64_t config_revision = 0;
+  // The paint goes through every tile for its icon only when the
+  // configuration, the layout or the view changed since.
   struct IconBasis {
     std::uint64_t config_revision = 0;
     layout::Layout layout;
@@ -112,6 +125,10 @@ struct WindowState {
   std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
   std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
   std::unordered_map<std::string, std::string> picture_redirects;  // path -> its copy
+
+ private:
+  model::Config config_;
+  std::uint64_t config_revision_ = 0;
 };
 
 // Creates the window and its services and runs the message loop until WM_QUIT.

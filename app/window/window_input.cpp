@@ -106,7 +106,7 @@ void pop_tooltip(WindowState& state) {
 
 void switch_tab(WindowState& state, std::size_t index) {
   if (index >= state.config.library.tabs.size() || index == current_tab(state)) return;
-  state.config.library.last_tab = index;
+  state.change_config().library.last_tab = index;
   state.key_focus.reset();
   pop_tooltip(state);
   repaint(state);

@@ -88,7 +88,7 @@ bool on_key_nav(WindowState& state, WPARAM vk) {
 }
 
 void on_tab_key(WindowState& state) {
-  model::Library& library = state.config.library;
+  model::Library& library = state.change_config().library;
   if (!library.tabs.empty()) {
     model::Tab& tab = library.tabs[current_tab(state)];
     tab.view = tab.view == model::View::list ? model::View::tile : model::View::list;
@@ -121,7 +121,8 @@ bool on_style_keys(WindowState& state, WPARAM vk) {
 
 void paste_style(WindowState& state, std::vector<edit::CellRef> cells) {
   if (!state.copied_style) return;
-  const std::size_t changed = edit::apply_style(state.config.library, cells, *state.copied_style);
+  const std::size_t changed =
+      edit::apply_style(state.change_config().library, cells, *state.copied_style);
   state.selection.clear();
   if (changed == 0) return repaint(state);
   state.key_focus.reset();

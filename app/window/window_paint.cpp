@@ -47,7 +47,7 @@ std::uint32_t icon_size(const layout::Layout& layout, const model::Item& item, b
 
 void request_icons(WindowState& state, const layout::Layout& layout, bool list_view) {
   if (!state.icon_queue) return;
-  const WindowState::IconBasis basis{state.config_revision, layout, list_view};
+  const WindowState::IconBasis basis{state.config_revision(), layout, list_view};
   if (state.icons_asked_for == basis) return;
   state.icons_asked_for = basis;
   for (const model::Tab& tab : state.config.library.tabs) {
@@ -253,7 +253,7 @@ void on_picture_loaded(WindowState& state, LPARAM lparam) {
     state.picture_redirects.insert_or_assign(loaded->path, copy);
     state.pictures_loading.insert(copy);
     state.picture_images.insert_or_assign(copy, loaded->image);
-    if (backup::replace_picture_path(state.config, loaded->path, copy)) save_config(state);
+    if (backup::replace_picture_path(state.change_config(), loaded->path, copy)) save_config(state);
   }
   state.picture_images.insert_or_assign(loaded->path, std::move(loaded->image));
   if (state.shown) InvalidateRect(state.hwnd, nullptr, FALSE);

@@ -4,12 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "app/win/error.h"
 #include "app/win/text.h"
 #include "tests/app/support.h"
+
+// Larger allocations fail on this thread, as they do when memory runs out.
+// The library's operator delete frees with free(), which fits the malloc here.
+thread_local std::size_t refuse_allocations_over = SIZE_MAX;
+
+void* operator new(std::size_t size) {
+  if (size > refuse_allocations_over) throw std::bad_alloc();
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
 
 namespace {
 
@@ -112,6 +125,32 @@ TEST_F(StoreTest, InvalidUtf8WithoutBackupFails) {
                 missing_file_error());
 }
 
+struct AllocationLimit {
+  explicit AllocationLimit(std::size_t bytes) { refuse_allocations_over = bytes; }
+  ~AllocationLimit() { refuse_allocations_over = SIZE_MAX; }
+};
+
+TEST_F(StoreTest, RunningOutOfMemoryWhileReadingIsAReadError) {
+  const std::string out_of_memory = win::os_error_text(ERROR_NOT_ENOUGH_MEMORY);
+  const model::Config small = config_with_tab("small");
+  write(L"config.json", model::config_to_json(config_with_tab(std::string(1 << 20, 'x'))));
+  write(L"config.json.bak", model::config_to_json(small));
+  const std::string failed = "設定ファイルを読み込めません。\n" + path_text(L"config.json") + ": " +
+                             out_of_memory + "\n" + path_text(L"config.json.bak") + ": " +
+                             missing_file_error();
+  const AllocationLimit limit(256 * 1024);
+
+  EXPECT_EQ(store::read_config_file(file(L"config.json")).error(), out_of_memory);
+  auto outcome = store::load(dir_);
+  ASSERT_TRUE(std::holds_alternative<store::Restored>(outcome));
+  EXPECT_EQ(std::get<store::Restored>(outcome).config, small);
+
+  fs::remove(file(L"config.json.bak"));
+  outcome = store::load(dir_);
+  ASSERT_TRUE(std::holds_alternative<store::Failed>(outcome));
+  EXPECT_EQ(std::get<store::Failed>(outcome).message, failed);
+}
+
 TEST_F(StoreTest, ConfigJsonAsAFolderExistsButCannotBeRead) {
   fs::create_directory(file(L"config.json"));
   const auto outcome = store::load(dir_);
@@ -139,6 +178,96 @@ TEST_F(StoreTest, SavesGoThroughTheTempFileAndKeepTheLastAsBackup) {
 
   ASSERT_TRUE(store::save(dir_, second));
   EXPECT_EQ(read(L"config.json.bak"), read(L"config.json"));
+}
+
+// A replace may be carried out as two renames, config.json to .bak and then
+// .tmp to config.json; the .tmp is whole before either. A kill between them
+// leaves the newest configuration only in the .tmp, which the next load
+// makes config.json.
+TEST_F(StoreTest, ALoadFinishesASaveKilledBetweenItsRenames) {
+  const std::string older = model::config_to_json(config_with_tab("older"));
+  const std::string newer = model::config_to_json(config_with_tab("newer"));
+  const std::string torn = newer.substr(0, newer.size() / 2);
+  struct Case {
+    const char* name;
+    std::optional<std::string> config, backup, temp;
+    std::optional<std::string> loaded;  // the configuration started with; none: restored
+    std::optional<std::string> config_after, temp_after;
+  };
+  const Case cases[] = {
+      {"between the renames", std::nullopt, older, newer, newer, newer, std::nullopt},
+      {"in the first save after a restoring start", std::nullopt, "not json", newer, newer, newer,
+       std::nullopt},
+      {"before the replace", older, std::nullopt, newer, older, older, newer},
+      {"while writing the .tmp, config.json gone", std::nullopt, older, torn, std::nullopt,
+       std::nullopt, torn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (c.config) write(L"config.json", *c.config);
+    if (c.backup) write(L"config.json.bak", *c.backup);
+    if (c.temp) write(L"config.json.tmp", *c.temp);
+
+    const store::LoadOutcome outcome = store::load(dir_);
+    if (c.loaded) {
+      ASSERT_TRUE(std::holds_alternative<store::Loaded>(outcome));
+      EXPECT_EQ(model::config_to_json(std::get<store::Loaded>(outcome).config), *c.loaded);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<store::Restored>(outcome));
+      EXPECT_EQ(model::config_to_json(std::get<store::Restored>(outcome).config), older);
+    }
+    const auto contents = [&](const wchar_t* name) -> std::optional<std::string> {
+      if (!fs::exists(file(name))) return std::nullopt;
+      return read(name);
+    };
+    EXPECT_EQ(contents(L"config.json"), c.config_after);
+    EXPECT_EQ(contents(L"config.json.tmp"), c.temp_after);
+    EXPECT_EQ(contents(L"config.json.bak"), c.backup);  // the .bak is never touched
+  }
+}
+
+// After a start restored from the .bak, the first save keeps the unreadable
+// config.json as the .bak; only the save after it makes the .bak readable.
+TEST_F(StoreTest, TheSaveAfterARestoreKeepsTheUnreadableFileAsBackup) {
+  write(L"config.json", "not json");
+  write(L"config.json.bak", model::config_to_json(config_with_tab("good")));
+  auto outcome = store::load(dir_);
+  ASSERT_TRUE(std::holds_alternative<store::Restored>(outcome));
+  model::Config running = std::get<store::Restored>(outcome).config;
+  running.library.tabs[0].name = "changed";
+
+  ASSERT_TRUE(store::save(dir_, running));
+  EXPECT_EQ(read(L"config.json"), model::config_to_json(running));
+  EXPECT_EQ(read(L"config.json.bak"), "not json");
+  outcome = store::load(dir_);
+  ASSERT_TRUE(std::holds_alternative<store::Loaded>(outcome));
+  EXPECT_EQ(std::get<store::Loaded>(outcome).config, running);
+
+  ASSERT_TRUE(store::save(dir_, running));
+  EXPECT_EQ(read(L"config.json.bak"), model::config_to_json(running));
+}
+
+// A folder named config.json is no configuration: moving it onto the .bak
+// would destroy the only good copy, and every later save would fail anyway.
+TEST_F(StoreTest, AFolderWhereConfigJsonShouldBeIsNeverMovedOntoTheBackup) {
+  const std::string good = model::config_to_json(config_with_tab("good"));
+  fs::create_directory(file(L"config.json"));
+  write(L"config.json.bak", good);
+  ASSERT_TRUE(std::holds_alternative<store::Restored>(store::load(dir_)));
+
+  const model::Config next = config_with_tab("next");
+  for (int save = 0; save < 2; ++save) {
+    const auto saved = store::save(dir_, next);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(),
+              path_text(L"config.json") + ": ファイルではないため置き換えられません。");
+    EXPECT_TRUE(fs::is_directory(file(L"config.json")));
+    EXPECT_EQ(read(L"config.json.bak"), good);
+    EXPECT_EQ(read(L"config.json.tmp"), model::config_to_json(next));
+  }
+  EXPECT_TRUE(std::holds_alternative<store::Restored>(store::load(dir_)));
 }
 
 // The seam: one of the file calls fails as the system would.

@@ -1,7 +1,7 @@
 // A save killed at any point must never cost the configuration: the next
-// start comes up without the read error, from a config.json (or, when the
-// kill fell between the renames, its .bak) that holds one of the saved
-// configurations whole.
+// start comes up without any box, from a config.json that holds one of the
+// saved configurations whole, or, when the kill fell between the two renames
+// of a replace, from the whole config.json.tmp, which it makes config.json.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -14,8 +14,6 @@ namespace {
 
 constexpr int ROUNDS = 50;
 constexpr int MAX_DELAY_MS = 300;
-constexpr std::string_view FAILED_HEAD = "設定ファイルを読み込めません。";
-constexpr std::string_view RESTORED_TEXT = "config.json が読めないため .bak から復元しました。";
 
 using E2eSaveKill = E2eTest;
 
@@ -48,7 +46,7 @@ TEST_F(E2eSaveKill, StartAfterAKilledSaveFindsAWholeConfiguration) {
   const model::Config configs[2] = {save_killer_config(0), save_killer_config(1)};
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delay_ms(0, MAX_DELAY_MS);
-  int restored_rounds = 0;
+  int finished_rounds = 0;
 
   for (int round = 0; round < ROUNDS; ++round) {
     const int delay = delay_ms(random);
@@ -64,11 +62,12 @@ TEST_F(E2eSaveKill, StartAfterAKilledSaveFindsAWholeConfiguration) {
       pump_for(Millis(delay));
       killer.kill();
     }
-    const int in_config = saved_config_in(data_file(L"config.json"), configs);
-    const int in_backup = saved_config_in(data_file(L"config.json.bak"), configs);
+    const bool between_renames = !path_exists(data_file(L"config.json"));
+    const int expected =
+        saved_config_in(data_file(between_renames ? L"config.json.tmp" : L"config.json"), configs);
     const std::string folder = describe_folder(configs);
     SCOPED_TRACE("data folder after the kill:" + folder);
-    EXPECT_TRUE(in_config >= 0 || in_backup >= 0) << "neither file holds a whole configuration";
+    EXPECT_GE(expected, 0) << "no whole configuration to start with";
 
     Process& program = start_program();
     HWND window = nullptr;
@@ -82,21 +81,14 @@ TEST_F(E2eSaveKill, StartAfterAKilledSaveFindsAWholeConfiguration) {
         },
         20s))
         << "neither a window nor a box";
-    if (box) {
-      ASSERT_NE(box->text.substr(0, FAILED_HEAD.size()), FAILED_HEAD) << box->text;
-      EXPECT_EQ(box->text, RESTORED_TEXT);
-      EXPECT_LT(in_config, 0) << "restored although config.json was whole";
-      EXPECT_GE(in_backup, 0) << "restored from a .bak that is not whole";
-      ++restored_rounds;
-      close_message_box(box->hwnd);
-      window = wait_main_window(program.id());
-    } else {
-      EXPECT_GE(in_config, 0) << "loaded a config.json that is not one of the two";
-    }
-    EXPECT_TRUE(window) << "the program did not come up";
+    ASSERT_FALSE(box) << box->text;
+    EXPECT_EQ(saved_config_in(data_file(L"config.json"), configs), expected)
+        << "config.json after the start is not the last whole configuration";
+    if (between_renames) ++finished_rounds;
     program.kill();
   }
-  std::printf("%d of %d rounds restored from config.json.bak\n", restored_rounds, ROUNDS);
+  std::printf("%d of %d rounds finished the killed save from config.json.tmp\n", finished_rounds,
+              ROUNDS);
 }
 
 }  // namespace

@@ -221,6 +221,38 @@ TEST_F(E2eStartup, UnreadableConfigIsRestoredFromTheBackup) {
   }
 }
 
+// A save killed between the two renames of its replace leaves no config.json
+// and the newest configuration whole in config.json.tmp: the start runs with
+// it without a box and makes it config.json, whatever the .bak holds.
+TEST_F(E2eStartup, ASaveKilledBetweenItsRenamesIsFinishedAtTheStart) {
+  struct Case {
+    const char* name;
+    FileState backup;
+  };
+  const Case cases[] = {
+      {"the .bak holds the configuration before", FileState::good},
+      {"the .bak is the unreadable file a restoring start left", FileState::broken_json},
+  };
+  const model::Config older = distinct_config(4, 2, 72, model::Theme::night);
+  const model::Config newer = distinct_config(7, 3, 56, model::Theme::light);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_data_dir();
+    prepare(L"config.json.bak", c.backup, older);
+    write_config(L"config.json.tmp", newer);
+    const auto backup = read_file(data_file(L"config.json.bak"));
+
+    Process* program = nullptr;
+    const HWND window = start_to_window(program);
+    ASSERT_TRUE(window);
+    expect_window_built_from(window, newer);
+    EXPECT_EQ(read_file(data_file(L"config.json")), model::config_to_json(newer));
+    EXPECT_FALSE(path_exists(data_file(L"config.json.tmp")));
+    EXPECT_EQ(read_file(data_file(L"config.json.bak")), backup);
+    program->kill();
+  }
+}
+
 // Both files unreadable: one error box naming both full paths with their
 // errors; closing it ends the program before any window exists.
 TEST_F(E2eStartup, UnreadableConfigAndBackupEndTheProgram) {

@@ -494,7 +494,7 @@ class WindowSide : public testing::Test {
 
 TEST_F(WindowSide, TheWatchdogAsksForNewHooksWhenInputWentUnseen) {
   const POINT c = cursor();
-  state_.config.settings.open_key = model::OpenKeyOff{};
+  state_.change_config().settings.open_key = model::OpenKeyOff{};
   // The cursor is elsewhere than at the last tick, and no mouse event came.
   state_.cursor_watch = hook::CursorWatch{true, c.x + 3, c.y, hook::MOUSE_EVENTS.load()};
   window::on_hook_watchdog(state_);
@@ -505,7 +505,7 @@ TEST_F(WindowSide, TheWatchdogAsksForNewHooksWhenInputWentUnseen) {
   EXPECT_EQ(reinstalls_asked(), 0u);
 
   // With double Ctrl: the system saw input since the last tick, neither hook did.
-  state_.config.settings.open_key = model::OpenKeyDoubleCtrl{};
+  state_.change_config().settings.open_key = model::OpenKeyDoubleCtrl{};
   state_.hook_watch = hook::HookWatch{
       true, c.x, c.y, last_input() - 1, hook::MOUSE_EVENTS.load(), hook::KBD_EVENTS.load()};
   window::on_hook_watchdog(state_);

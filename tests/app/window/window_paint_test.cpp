@@ -98,8 +98,8 @@ class Paint : public testing::Test {
 
     state_ = std::make_unique<window::WindowState>();
     state_->data_dir = root_ / L"Vorlapan";
-    state_->config = model::first_run_config();
-    state_->config.library.tabs.clear();
+    state_->change_config() = model::first_run_config();
+    state_->change_config().library.tabs.clear();
     state_->icon_queue = std::make_shared<icons::IconQueue>();
 
     WNDCLASSEXW wc{};
@@ -152,7 +152,7 @@ class Paint : public testing::Test {
   }
 
   window::WindowState& state() { return *state_; }
-  model::Library& library() { return state_->config.library; }
+  model::Library& library() { return state_->change_config().library; }
 
   fs::path root_;
   std::unique_ptr<window::WindowState> state_;
@@ -239,6 +239,39 @@ TEST_F(IconRequests, TheViewOfTheTabShownSetsTheSizeForEveryTab) {
   library().last_tab = 0;
   window::on_paint(state());
   EXPECT_THAT(queued_keys(), IsEmpty());
+}
+
+// Whichever path changes the library, saved yet or not, the next paint asks
+// for the icons the tiles now need, and only for those.
+TEST_F(IconRequests, AChangeOfTheLibraryIsSeenByTheNextPaint) {
+  library().tabs = {tab_of({tile(0, 0, ItemKind::app, "C:\\a.exe")})};
+  window::on_paint(state());
+  const model::Item added = tile(1, 1, ItemKind::file, "C:\\new.txt");
+  model::TileStyle large;
+  large.icon_pct = 150.0f;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<icons::IconKey()> new_key;
+  };
+  const Case cases[] = {
+      {"a copied style pasted onto the tile",
+       [&] {
+         state().copied_style = large;
+         window::paste_style(state(), {edit::CellRef{0, 0, 0}});
+       },
+       [&] { return key(state().config.library.tabs[0].items[0], 58); }},
+      {"a tile handed over to the window, before any save",
+       [&] { state().change_config().library.tabs[0].items.push_back(added); },
+       [&] { return key(added, 40); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().icon_queue->requests.clear();
+    c.change();
+    window::on_paint(state());
+    EXPECT_THAT(queued_keys(), ElementsAre(c.new_key()));
+  }
 }
 
 TEST_F(IconRequests, NothingIsAskedForWithoutTheIconPool) {
@@ -354,7 +387,7 @@ TEST_F(PaintInput, TheTopBarShowsTheFocusedTilesDetailOrTheProductName) {
 }
 
 TEST_F(PaintInput, TheCurrentTabsOwnBackgroundOrElseTheGlobalOne) {
-  state().config.settings.background = model::BackgroundColor{0x123456};
+  state().change_config().settings.background = model::BackgroundColor{0x123456};
   model::Tab own = tab_of({});
   own.background = model::BackgroundColor{0xABCDEF};
   library().tabs = {own, tab_of({})};
@@ -378,7 +411,7 @@ TEST_F(PaintInput, TheCurrentTabsOwnBackgroundOrElseTheGlobalOne) {
 }
 
 TEST_F(PaintInput, CarriesTheSettingsTheTabsAndTheCaches) {
-  model::Settings& settings = state().config.settings;
+  model::Settings& settings = state().change_config().settings;
   settings.theme = model::Theme::night;
   settings.hover_light = 25;
   settings.name_outline = std::nullopt;
@@ -438,7 +471,7 @@ TEST_F(Pictures, APictureFromElsewhereIsCopiedAndEveryBackgroundNamingItIsPointe
   write_file(original, bmp_bytes(3, 2));
   const std::string first = utf8(original);
   const std::string shouted = utf8(root_ / L"PHOTOS" / L"BILD.BMP");
-  state().config.settings.background = picture(shouted);
+  state().change_config().settings.background = picture(shouted);
   model::Tab own = tab_of({});
   own.background = picture(first);
   model::Tab other = tab_of({});
@@ -481,7 +514,7 @@ TEST_F(Pictures, AConfigurationNamingTheFirstPathAgainIsPointedAtTheCopyWithoutL
   const fs::path original = root_ / L"Photos" / L"海.bmp";
   write_file(original, bmp_bytes(4, 4));
   const std::string first = utf8(original);
-  state().config.settings.background = picture(first);
+  state().change_config().settings.background = picture(first);
   library().tabs = {tab_of({})};
   window::on_paint(state());
   ASSERT_TRUE(pump_until([&] { return state().picture_images.contains(first); }));
@@ -490,7 +523,7 @@ TEST_F(Pictures, AConfigurationNamingTheFirstPathAgainIsPointedAtTheCopyWithoutL
 
   // As after a restore of an older configuration; the file is gone by now.
   fs::remove(original);
-  state().config.settings.background = picture(first);
+  state().change_config().settings.background = picture(first);
   model::Tab tab = tab_of({});
   tab.background = picture(first);
   library().tabs.push_back(tab);
@@ -511,7 +544,7 @@ TEST_F(Pictures, APictureThatCannotBeShownIsDrawnWithoutAndNotTriedAgain) {
   const std::string cases[] = {utf8(root_ / L"broken.png"), utf8(root_ / L"missing.jpg"), ""};
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
-    state().config.settings.background = picture(path);
+    state().change_config().settings.background = picture(path);
     window::on_paint(state());
     ASSERT_TRUE(pump_until([&] { return state().picture_images.contains(path); }));
     EXPECT_EQ(state().picture_images.at(path), nullptr);
