@@ -331,8 +331,8 @@ bool Reader::read_number(Number& out) {
         out = Number{Number::Kind::unsigned_int, magnitude, 0, 0};
         return true;
       }
-      // -0 and values below the 64-bit minimum are floats.
-      if (magnitude != 0 && magnitude <= std::uint64_t{1} << 63) {
+      // Values below the 64-bit minimum are floats.
+      if (magnitude <= std::uint64_t{1} << 63) {
         out = Number{Number::Kind::signed_int, 0,
                      static_cast<std::int64_t>(std::uint64_t{0} - magnitude), 0};
         return true;
@@ -627,6 +627,10 @@ static bool fail_out_of_range(Reader& r, const Number& n, std::string_view expec
 bool read_integer(Reader& r, std::uint64_t max, std::string_view name, std::uint64_t& out) {
   Number n;
   if (!read_number_for(r, name, n)) return false;
+  if (n.kind == Number::Kind::signed_int && n.i == 0) {  // -0
+    out = 0;
+    return true;
+  }
   if (n.kind != Number::Kind::unsigned_int || n.u > max) return fail_out_of_range(r, n, name);
   out = n.u;
   return true;
@@ -650,17 +654,9 @@ bool read_integer(Reader& r, std::int64_t min, std::int64_t max, std::string_vie
 bool read_f32(Reader& r, float& out) {
   Number n;
   if (!read_number_for(r, "f32", n)) return false;
-  switch (n.kind) {
-    case Number::Kind::unsigned_int:
-      out = static_cast<float>(n.u);
-      break;
-    case Number::Kind::signed_int:
-      out = static_cast<float>(n.i);
-      break;
-    case Number::Kind::floating:
-      out = static_cast<float>(n.f);
-      break;
-  }
+  // Whole numbers too go through a 64-bit float first, so that 2^53 + 2^29 + 1
+  // and the same figures with ".0" after them round alike.
+  out = static_cast<float>(n.as_double());
   // A number beyond the float range is kept at the largest float, so that
   // what was read can always be written back in a form that reads again.
   if (std::isinf(out)) out = std::copysign(std::numeric_limits<float>::max(), out);

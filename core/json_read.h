@@ -17,13 +17,27 @@
 namespace json {
 
 // A number as the text spelt it: a whole number that fits 64 bits keeps its
-// integer form; everything else is a 64-bit float.
+// integer form (negative ones and -0 as signed_int); everything else is a
+// 64-bit float.
 struct Number {
   enum class Kind : std::uint8_t { unsigned_int, signed_int, floating };
   Kind kind = Kind::unsigned_int;
   std::uint64_t u = 0;
   std::int64_t i = 0;
   double f = 0;
+
+  // The value as the nearest 64-bit float; -0 keeps its sign.
+  double as_double() const {
+    switch (kind) {
+      case Kind::unsigned_int:
+        return static_cast<double>(u);
+      case Kind::signed_int:
+        return i == 0 ? -0.0 : static_cast<double>(i);
+      case Kind::floating:
+        break;
+    }
+    return f;
+  }
 };
 
 class Reader {
