@@ -44,12 +44,26 @@ int hex_value(char c) {
   return -1;
 }
 
+void put_code_escape(std::string& out, unsigned code) {
+  char buf[8];
+  const auto res = std::to_chars(buf, buf + sizeof buf, code, 16);
+  out += "\\u{";
+  out.append(buf, res.ptr);
+  out += '}';
+}
+
 // A text in double quotes with the quote, the backslash and control
-// characters escaped, as the "invalid type" messages show strings.
+// characters escaped, as the "invalid type" messages show strings. The text
+// is valid UTF-8, so the C1 controls U+0080 to U+009F are C2 80 to C2 9F.
 std::string quoted_for_message(std::string_view s) {
   std::string out = "\"";
-  for (const char ch : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
     const auto c = static_cast<unsigned char>(ch);
+    if (c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0x80) {
+      put_code_escape(out, static_cast<unsigned char>(s[++i]));
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -71,11 +85,7 @@ std::string quoted_for_message(std::string_view s) {
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          const auto res = std::to_chars(buf, buf + sizeof buf, c, 16);
-          out += "\\u{";
-          out.append(buf, res.ptr);
-          out += '}';
+          put_code_escape(out, c);
         } else {
           out += ch;
         }

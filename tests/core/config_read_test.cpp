@@ -160,6 +160,27 @@ TEST(ConfigRead, WrongValuesNameWhatWasFoundAndExpected) {
   for (const ErrorCase& c : cases) EXPECT_EQ(message_of(read_error(c.text)), c.expected) << c.text;
 }
 
+TEST(ConfigRead, StringsInMessagesShowControlCharactersEscaped) {
+  struct Case {
+    std::string value;  // a JSON string as the file spells it
+    std::string shown;  // how "invalid type" shows it
+  };
+  const Case cases[] = {
+      {R"("\u0000")", R"("\0")"},
+      {R"("\u0001")", R"("\u{1}")"},
+      {R"("\u001f")", R"("\u{1f}")"},
+      {R"("\u007f")", R"("\u{7f}")"},
+      {R"("\u0080")", R"("\u{80}")"},
+      {R"("a\u0085b")", R"("a\u{85}b")"},
+      {"\"\xC2\x9F\"", R"("\u{9f}")"},
+      {R"("\u00a0é\u3042")", "\"\u00A0é\u3042\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(message_of(read_error(doc(R"("tile_dip":)" + c.value, ""))),
+              "invalid type: string " + c.shown + ", expected u16")
+        << c.value;
+}
+
 // Each width's limits, the whole number -0 (which is 0), and a float form of
 // zero, which an integer key refuses.
 TEST(ConfigRead, IntegerKeysTakeEveryWholeNumberOfTheirRange) {
