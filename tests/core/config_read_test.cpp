@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 #include "tests/core/config_fixtures.h"
@@ -258,6 +259,79 @@ TEST(ConfigRead, MissingAndDuplicateKeysArePlacedAtTheirBrace) {
   EXPECT_EQ(
       message_of(read_error(doc(fixtures::kRequiredSettings, R"("cols":6,"rows":5,"tabs":[])"))),
       "missing field `last_tab`");
+}
+
+// Were one of these checks lost, a file without the key would load with a
+// default, and the next save would replace the good backup with it.
+TEST(ConfigRead, EveryRequiredKeyOfEveryRecordIsMissedAtItsClosingBrace) {
+  struct Record {
+    std::string_view name;
+    std::string document;  // holding the record's object at the "@"
+    std::vector<std::string> required;  // its required members, in key order
+  };
+  const std::string font = R"({"face":"M","size_pt":9,"bold":false,"italic":false})";
+  const std::string library = R"({"cols":6,"rows":5,"tabs":[],"last_tab":0})";
+  const Record records[] = {
+      {"Config",
+       "@",
+       {R"("version":1)", R"("settings":{)" + std::string(fixtures::kRequiredSettings) + "}",
+        R"("library":)" + library}},
+      {"Settings",
+       R"({"version":1,"settings":@,"library":)" + library + "}",
+       {R"("tile_dip":64)", R"("theme":"light")", R"("view":"tile")", R"("excluded":[])",
+        R"("autostart":true)"}},
+      {"FontSet",
+       doc_with_settings(R"("fonts":@)"),
+       {R"("title":)" + font, R"("tab_active":)" + font, R"("tab":)" + font,
+        R"("name":)" + font}},
+      {"FontSpec",
+       doc_with_settings(R"("fonts":{"title":@,"tab_active":)" + font + R"(,"tab":)" + font +
+                         R"(,"name":)" + font + "}"),
+       {R"("face":"M")", R"("size_pt":9)", R"("bold":false)", R"("italic":false)"}},
+      {"OpenKey::Combo", doc_with_settings(R"("open_key":{"combo":@})"),
+       {R"("modifiers":3)", R"("vk":75)"}},
+      {"Background::Image", doc_with_settings(R"("background":{"image":@})"),
+       {R"("path":"p")", R"("fit":"fill")"}},
+      {"Library",
+       R"({"version":1,"settings":{)" + std::string(fixtures::kRequiredSettings) +
+           R"(},"library":@})",
+       {R"("cols":6)", R"("rows":5)", R"("tabs":[])", R"("last_tab":0)"}},
+      {"Tab",
+       doc(fixtures::kRequiredSettings, R"("cols":6,"rows":5,"tabs":[@],"last_tab":0)"),
+       {R"("name":"T")", R"("items":[])"}},
+      {"Item",
+       doc_with_items("@"),
+       {R"("row":0)", R"("col":0)", R"("name":"a")", R"("kind":"app")", R"("target":"t")",
+        R"("params":"")", R"("dir":"")", R"("show":"normal")", R"("tip":"")",
+        R"("folder_view":"files_and_folders")"}},
+      {"IconRef", doc_with_item(R"("icon":@)"), {R"("file":"f")", R"("index":0)"}},
+      {"FaceSpec", doc_with_item(R"("style":{"font":@})"),
+       {R"("face":"M")", R"("bold":false)", R"("italic":false)"}},
+  };
+  for (const Record& record : records) {
+    const std::size_t at = record.document.find('@');
+    ASSERT_NE(at, std::string::npos) << record.name;
+    for (std::size_t missing = 0; missing < record.required.size(); ++missing) {
+      std::string object = "{";
+      for (std::size_t i = 0; i < record.required.size(); ++i) {
+        if (i == missing) continue;
+        if (object.size() > 1) object += ',';
+        object += record.required[i];
+      }
+      object += '}';
+      const std::string& member = record.required[missing];
+      const std::string key = member.substr(1, member.find('"', 1) - 1);
+      std::string text = record.document;
+      text.replace(at, 1, object);
+      EXPECT_EQ(read_error(text), "missing field `" + key + "` at line 1 column " +
+                                      std::to_string(at + object.size()))
+          << record.name;
+    }
+    std::string whole = "{";
+    for (const std::string& member : record.required)
+      whole += (whole.size() > 1 ? "," : "") + member;
+    read_ok(std::string(record.document).replace(at, 1, whole + "}"));
+  }
 }
 
 TEST(ConfigRead, SettingsDefaultsAndRanges) {
