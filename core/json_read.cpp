@@ -637,7 +637,7 @@ static bool fail_out_of_range(Reader& r, const Number& n, std::string_view expec
 bool read_integer(Reader& r, std::uint64_t max, std::string_view name, std::uint64_t& out) {
   Number n;
   if (!read_number_for(r, name, n)) return false;
-  if (n.kind == Number::Kind::signed_int && n.i == 0) {  // -0
+  if (n.kind == Number::Kind::signed_int && n.i == 0) {  // -0: no fraction, no exponent
     out = 0;
     return true;
   }
