@@ -44,12 +44,26 @@ int hex_value(char c) {
   return -1;
 }
 
+void put_code_escape(std::string& out, unsigned code) {
+  char buf[8];
+  const auto res = std::to_chars(buf, buf + sizeof buf, code, 16);
+  out += "\\u{";
+  out.append(buf, res.ptr);
+  out += '}';
+}
+
 // A text in double quotes with the quote, the backslash and control
-// characters escaped, as the "invalid type" messages show strings.
+// characters escaped, as the "invalid type" messages show strings. The text
+// is valid UTF-8, so the C1 controls U+0080 to U+009F are C2 80 to C2 9F.
 std::string quoted_for_message(std::string_view s) {
   std::string out = "\"";
-  for (const char ch : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
     const auto c = static_cast<unsigned char>(ch);
+    if (c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0x80) {
+      put_code_escape(out, static_cast<unsigned char>(s[++i]));
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -71,11 +85,7 @@ std::string quoted_for_message(std::string_view s) {
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          const auto res = std::to_chars(buf, buf + sizeof buf, c, 16);
-          out += "\\u{";
-          out.append(buf, res.ptr);
-          out += '}';
+          put_code_escape(out, c);
         } else {
           out += ch;
         }
@@ -331,8 +341,8 @@ bool Reader::read_number(Number& out) {
         out = Number{Number::Kind::unsigned_int, magnitude, 0, 0};
         return true;
       }
-      // -0 and values below the 64-bit minimum are floats.
-      if (magnitude != 0 && magnitude <= std::uint64_t{1} << 63) {
+      // Values below the 64-bit minimum are floats.
+      if (magnitude <= std::uint64_t{1} << 63) {
         out = Number{Number::Kind::signed_int, 0,
                      static_cast<std::int64_t>(std::uint64_t{0} - magnitude), 0};
         return true;
@@ -627,6 +637,10 @@ static bool fail_out_of_range(Reader& r, const Number& n, std::string_view expec
 bool read_integer(Reader& r, std::uint64_t max, std::string_view name, std::uint64_t& out) {
   Number n;
   if (!read_number_for(r, name, n)) return false;
+  if (n.kind == Number::Kind::signed_int && n.i == 0) {  // -0: no fraction, no exponent
+    out = 0;
+    return true;
+  }
   if (n.kind != Number::Kind::unsigned_int || n.u > max) return fail_out_of_range(r, n, name);
   out = n.u;
   return true;
@@ -650,17 +664,9 @@ bool read_integer(Reader& r, std::int64_t min, std::int64_t max, std::string_vie
 bool read_f32(Reader& r, float& out) {
   Number n;
   if (!read_number_for(r, "f32", n)) return false;
-  switch (n.kind) {
-    case Number::Kind::unsigned_int:
-      out = static_cast<float>(n.u);
-      break;
-    case Number::Kind::signed_int:
-      out = static_cast<float>(n.i);
-      break;
-    case Number::Kind::floating:
-      out = static_cast<float>(n.f);
-      break;
-  }
+  // Whole numbers too go through a 64-bit float first, so that 2^53 + 2^29 + 1
+  // and the same figures with ".0" after them round alike.
+  out = static_cast<float>(n.as_double());
   // A number beyond the float range is kept at the largest float, so that
   // what was read can always be written back in a form that reads again.
   if (std::isinf(out)) out = std::copysign(std::numeric_limits<float>::max(), out);

@@ -3,6 +3,7 @@
 // stops at the first error with a message and the place where it stopped.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,13 +17,27 @@
 namespace json {
 
 // A number as the text spelt it: a whole number that fits 64 bits keeps its
-// integer form; everything else is a 64-bit float.
+// integer form (negative ones and -0 as signed_int); everything else is a
+// 64-bit float.
 struct Number {
   enum class Kind : std::uint8_t { unsigned_int, signed_int, floating };
   Kind kind = Kind::unsigned_int;
   std::uint64_t u = 0;
   std::int64_t i = 0;
   double f = 0;
+
+  // The value as the nearest 64-bit float; -0 keeps its sign.
+  double as_double() const {
+    switch (kind) {
+      case Kind::unsigned_int:
+        return static_cast<double>(u);
+      case Kind::signed_int:
+        return i == 0 ? -0.0 : static_cast<double>(i);
+      case Kind::floating:
+        break;
+    }
+    return f;
+  }
 };
 
 class Reader {
@@ -80,8 +95,16 @@ class Reader {
   // Nesting of arrays and objects read into records.
   bool enter_container();
   void leave_container() { --depth_; }
-  std::size_t array_length_hint() const { return last_array_length_[depth_]; }
-  void note_array_length(std::size_t n) { last_array_length_[depth_] = n; }
+  // How many elements to make room for in an array just opened, whose
+  // elements are of the type `element` stands for: as many as the last array
+  // of that type at this depth held, and never more than the rest of the text
+  // can spell (a byte and a comma each).
+  std::size_t array_length_hint(const void* element) const {
+    const ArrayLength& last = last_array_[depth_];
+    if (last.element != element) return 0;
+    return std::min(last.length, (text_.size() - pos_) / 2);
+  }
+  void note_array_length(const void* element, std::size_t n) { last_array_[depth_] = {element, n}; }
 
   // For "invalid type" errors: what the value at the reader is, reading a
   // scalar to its end ("integer `300`", "string \"x\"", "null", ...). Gives
@@ -109,7 +132,11 @@ class Reader {
   std::size_t error_at_ = 0;
   std::string scratch_;
   std::string frames_;  // the containers skip_value is inside
-  std::size_t last_array_length_[128] = {};
+  struct ArrayLength {
+    const void* element = nullptr;
+    std::size_t length = 0;
+  };
+  ArrayLength last_array_[128] = {};
 };
 
 // ---- typed values --------------------------------------------------------
@@ -173,6 +200,10 @@ bool read_nullable(Reader& r, std::optional<T>& out, ReadValue read_value) {
   return true;
 }
 
+// One address per element type, for telling arrays of different types apart.
+template <class T>
+inline constexpr char kElementType = 0;
+
 // Moves to the next element of an array whose "[" was taken. Gives false on
 // an error; `more` is false at the closing bracket (not yet taken).
 bool next_element(Reader& r, bool& first, bool& more);
@@ -186,7 +217,7 @@ bool read_array(Reader& r, std::vector<T>& out, ReadElement read_element) {
   out.clear();
   // Arrays side by side (the tiles of each tab) tend to be alike in length;
   // starting at the last one's saves growing a large array step by step.
-  out.reserve(r.array_length_hint());
+  out.reserve(r.array_length_hint(&kElementType<T>));
   bool first = true;
   for (;;) {
     bool more = false;
@@ -195,7 +226,7 @@ bool read_array(Reader& r, std::vector<T>& out, ReadElement read_element) {
     if (!read_element(r, out.emplace_back())) return false;
   }
   if (out.capacity() > 2 * out.size() + 8) out.shrink_to_fit();
-  r.note_array_length(out.size());
+  r.note_array_length(&kElementType<T>, out.size());
   r.take();
   r.leave_container();
   return true;

@@ -1,5 +1,7 @@
 #include "core/model.h"
 
+#include <new>
+
 #include "core/edit_names.h"
 #include "core/model_json.h"
 #include "core/shell.h"
@@ -94,14 +96,9 @@ std::string detail_text(const Item& item) {
   return edit::join_lines(item.name);
 }
 
-std::expected<Config, std::string> config_from_json(std::string_view text) {
-  json::Reader reader(text);
-  Config config;
-  if (!read_config(reader, config)) return std::unexpected(reader.error_text());
-  if (reader.peek_after_space() >= 0) {
-    reader.fail_here("trailing characters");
-    return std::unexpected(reader.error_text());
-  }
+namespace {
+
+void migrate(Config& config) {
   // The old global list view moves into the tabs that have no view of their own.
   if (config.settings.view == View::list) {
     for (Tab& tab : config.library.tabs)
@@ -110,7 +107,30 @@ std::expected<Config, std::string> config_from_json(std::string_view text) {
   config.settings.view = View::tile;
   for (Tab& tab : config.library.tabs)
     for (Item& item : tab.items) migrate_item(item);
+}
+
+std::expected<Config, std::string> read_and_migrate(json::Reader& reader) {
+  Config config;
+  if (!read_config(reader, config)) return std::unexpected(reader.error_text());
+  if (reader.peek_after_space() >= 0) {
+    reader.fail_here("trailing characters");
+    return std::unexpected(reader.error_text());
+  }
+  migrate(config);
   return config;
+}
+
+}  // namespace
+
+std::expected<Config, std::string> config_from_json(std::string_view text) {
+  json::Reader reader(text);
+  try {
+    return read_and_migrate(reader);
+  } catch (const std::bad_alloc&) {
+    // What was read so far is freed by now, which leaves room for the message.
+    reader.fail_after("out of memory");
+    return std::unexpected(reader.error_text());
+  }
 }
 
 void migrate_item(Item& item) {

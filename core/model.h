@@ -248,7 +248,8 @@ std::string detail_text(const Item& item);
 // The whole config.json text: two-space layout, no final line break.
 std::string config_to_json(const Config& config);
 // Reads a configuration text and brings older forms up to date in memory.
-// The error is the reader's message with " at line L column C".
+// The error is the reader's message with " at line L column C"; running out
+// of memory is such an error too ("out of memory"), never an exception.
 std::expected<Config, std::string> config_from_json(std::string_view text);
 
 // Rewrites the older kinds of one tile, and shell items that name a special

@@ -2,8 +2,10 @@
 // error texts with their positions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 #include "tests/core/config_fixtures.h"
@@ -93,7 +95,7 @@ TEST(ConfigRead, WrongValuesNameWhatWasFoundAndExpected) {
       {doc_with_settings(R"("tile_gap":300)"), "invalid value: integer `300`, expected u8"},
       {doc(R"("tile_dip":64.0,"theme":"light")", ""),
        "invalid type: floating point `64.0`, expected u16"},
-      {doc(R"("tile_dip":-0)", ""), "invalid type: floating point `-0.0`, expected u16"},
+      {doc(R"("tile_dip":-0.0)", ""), "invalid type: floating point `-0.0`, expected u16"},
       {doc(R"("tile_dip":18446744073709551616)", ""),
        "invalid type: floating point `1.8446744073709552e+19`, expected u16"},
       {doc(R"("tile_dip":"64")", ""), "invalid type: string \"64\", expected u16"},
@@ -159,6 +161,87 @@ TEST(ConfigRead, WrongValuesNameWhatWasFoundAndExpected) {
   for (const ErrorCase& c : cases) EXPECT_EQ(message_of(read_error(c.text)), c.expected) << c.text;
 }
 
+TEST(ConfigRead, StringsInMessagesShowControlCharactersEscaped) {
+  struct Case {
+    std::string value;  // a JSON string as the file spells it
+    std::string shown;  // how "invalid type" shows it
+  };
+  const Case cases[] = {
+      {R"("\u0000")", R"("\0")"},
+      {R"("\u0001")", R"("\u{1}")"},
+      {R"("\u001f")", R"("\u{1f}")"},
+      {R"("\u007f")", R"("\u{7f}")"},
+      {R"("\u0080")", R"("\u{80}")"},
+      {R"("a\u0085b")", R"("a\u{85}b")"},
+      {"\"\xC2\x9F\"", R"("\u{9f}")"},
+      {R"("\u00a0é\u3042")", "\"\u00A0é\u3042\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(message_of(read_error(doc(R"("tile_dip":)" + c.value, ""))),
+              "invalid type: string " + c.shown + ", expected u16")
+        << c.value;
+}
+
+// Each width's limits, the whole number -0 (which is 0), and a float form of
+// zero, which an integer key refuses.
+TEST(ConfigRead, IntegerKeysTakeEveryWholeNumberOfTheirRange) {
+  struct Key {
+    std::string (*doc)(std::string_view value);
+    std::string (*read)(const model::Config&);
+  };
+  const Key u8{
+      [](std::string_view v) { return doc_with_settings(R"("tile_gap":)" + std::string(v)); },
+      [](const model::Config& c) { return std::to_string(c.settings.tile_gap); }};
+  const Key u16{
+      [](std::string_view v) { return doc_with_settings(R"("close_delay_ms":)" + std::string(v)); },
+      [](const model::Config& c) { return std::to_string(c.settings.close_delay_ms); }};
+  const Key u32{
+      [](std::string_view v) { return doc_with_settings(R"("tile_border":)" + std::string(v)); },
+      [](const model::Config& c) { return std::to_string(c.settings.tile_border); }};
+  const Key usize{[](std::string_view v) {
+                    return doc(fixtures::kRequiredSettings,
+                               R"("cols":6,"rows":5,"tabs":[],"last_tab":)" + std::string(v));
+                  },
+                  [](const model::Config& c) { return std::to_string(c.library.last_tab); }};
+  const Key i32{[](std::string_view v) {
+                  return doc_with_item(R"("icon":{"file":"f","index":)" + std::string(v) + "}");
+                },
+                [](const model::Config& c) { return std::to_string(only_item(c).icon->index); }};
+  struct Case {
+    const Key& key;
+    std::string_view value;
+    std::string_view outcome;  // the number read, or the error without its position
+  };
+  const Case cases[] = {
+      {u8, "255", "255"},
+      {u8, "256", "invalid value: integer `256`, expected u8"},
+      {u8, "-1", "invalid value: integer `-1`, expected u8"},
+      {u8, "-0", "0"},
+      {u16, "65535", "65535"},
+      {u16, "65536", "invalid value: integer `65536`, expected u16"},
+      {u16, "-0", "0"},
+      {u32, "4294967295", "4294967295"},
+      {u32, "4294967296", "invalid value: integer `4294967296`, expected u32"},
+      {u32, "-0", "0"},
+      {usize, "18446744073709551615", "18446744073709551615"},
+      {usize, "18446744073709551616",
+       "invalid type: floating point `1.8446744073709552e+19`, expected usize"},
+      {usize, "-0", "0"},
+      {i32, "2147483647", "2147483647"},
+      {i32, "2147483648", "invalid value: integer `2147483648`, expected i32"},
+      {i32, "-2147483648", "-2147483648"},
+      {i32, "-2147483649", "invalid value: integer `-2147483649`, expected i32"},
+      {i32, "-0", "0"},
+      {i32, "-0.0", "invalid type: floating point `-0.0`, expected i32"},
+      {i32, "0e0", "invalid type: floating point `0.0`, expected i32"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.key.doc(c.value);
+    const auto result = model::config_from_json(text);
+    EXPECT_EQ(result ? c.key.read(*result) : message_of(result.error()), c.outcome) << text;
+  }
+}
+
 TEST(ConfigRead, MissingAndDuplicateKeysArePlacedAtTheirBrace) {
   // The column of a missing key is that of the closing brace of its object.
   const std::string no_autostart =
@@ -176,6 +259,79 @@ TEST(ConfigRead, MissingAndDuplicateKeysArePlacedAtTheirBrace) {
   EXPECT_EQ(
       message_of(read_error(doc(fixtures::kRequiredSettings, R"("cols":6,"rows":5,"tabs":[])"))),
       "missing field `last_tab`");
+}
+
+// Were one of these checks lost, a file without the key would load with a
+// default, and the next save would replace the good backup with it.
+TEST(ConfigRead, EveryRequiredKeyOfEveryRecordIsMissedAtItsClosingBrace) {
+  struct Record {
+    std::string_view name;
+    std::string document;  // holding the record's object at the "@"
+    std::vector<std::string> required;  // its required members, in key order
+  };
+  const std::string font = R"({"face":"M","size_pt":9,"bold":false,"italic":false})";
+  const std::string library = R"({"cols":6,"rows":5,"tabs":[],"last_tab":0})";
+  const Record records[] = {
+      {"Config",
+       "@",
+       {R"("version":1)", R"("settings":{)" + std::string(fixtures::kRequiredSettings) + "}",
+        R"("library":)" + library}},
+      {"Settings",
+       R"({"version":1,"settings":@,"library":)" + library + "}",
+       {R"("tile_dip":64)", R"("theme":"light")", R"("view":"tile")", R"("excluded":[])",
+        R"("autostart":true)"}},
+      {"FontSet",
+       doc_with_settings(R"("fonts":@)"),
+       {R"("title":)" + font, R"("tab_active":)" + font, R"("tab":)" + font,
+        R"("name":)" + font}},
+      {"FontSpec",
+       doc_with_settings(R"("fonts":{"title":@,"tab_active":)" + font + R"(,"tab":)" + font +
+                         R"(,"name":)" + font + "}"),
+       {R"("face":"M")", R"("size_pt":9)", R"("bold":false)", R"("italic":false)"}},
+      {"OpenKey::Combo", doc_with_settings(R"("open_key":{"combo":@})"),
+       {R"("modifiers":3)", R"("vk":75)"}},
+      {"Background::Image", doc_with_settings(R"("background":{"image":@})"),
+       {R"("path":"p")", R"("fit":"fill")"}},
+      {"Library",
+       R"({"version":1,"settings":{)" + std::string(fixtures::kRequiredSettings) +
+           R"(},"library":@})",
+       {R"("cols":6)", R"("rows":5)", R"("tabs":[])", R"("last_tab":0)"}},
+      {"Tab",
+       doc(fixtures::kRequiredSettings, R"("cols":6,"rows":5,"tabs":[@],"last_tab":0)"),
+       {R"("name":"T")", R"("items":[])"}},
+      {"Item",
+       doc_with_items("@"),
+       {R"("row":0)", R"("col":0)", R"("name":"a")", R"("kind":"app")", R"("target":"t")",
+        R"("params":"")", R"("dir":"")", R"("show":"normal")", R"("tip":"")",
+        R"("folder_view":"files_and_folders")"}},
+      {"IconRef", doc_with_item(R"("icon":@)"), {R"("file":"f")", R"("index":0)"}},
+      {"FaceSpec", doc_with_item(R"("style":{"font":@})"),
+       {R"("face":"M")", R"("bold":false)", R"("italic":false)"}},
+  };
+  for (const Record& record : records) {
+    const std::size_t at = record.document.find('@');
+    ASSERT_NE(at, std::string::npos) << record.name;
+    for (std::size_t missing = 0; missing < record.required.size(); ++missing) {
+      std::string object = "{";
+      for (std::size_t i = 0; i < record.required.size(); ++i) {
+        if (i == missing) continue;
+        if (object.size() > 1) object += ',';
+        object += record.required[i];
+      }
+      object += '}';
+      const std::string& member = record.required[missing];
+      const std::string key = member.substr(1, member.find('"', 1) - 1);
+      std::string text = record.document;
+      text.replace(at, 1, object);
+      EXPECT_EQ(read_error(text), "missing field `" + key + "` at line 1 column " +
+                                      std::to_string(at + object.size()))
+          << record.name;
+    }
+    std::string whole = "{";
+    for (const std::string& member : record.required)
+      whole += (whole.size() > 1 ? "," : "") + member;
+    read_ok(std::string(record.document).replace(at, 1, whole + "}"));
+  }
 }
 
 TEST(ConfigRead, SettingsDefaultsAndRanges) {
@@ -415,6 +571,36 @@ TEST(ConfigRead, TileStyleErrors) {
   EXPECT_EQ(error(R"({"band":{"opacity":256}})"), "invalid value: integer `256`, expected u8");
   EXPECT_EQ(error(R"({"bg":-1})"), "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(error(R"({"fg":1.5})"), "invalid type: floating point `1.5`, expected u32");
+}
+
+// A float key rounds the number to a 64-bit float and that to a 32-bit one,
+// whether the text spells it as a whole number or not.
+TEST(ConfigRead, FloatKeysReadEverySpellingOfANumberAlike) {
+  struct Case {
+    std::string_view whole;
+    std::string_view other;
+    float value;
+  };
+  const Case cases[] = {
+      // 2^53 + 2^29 + 1: to a double 2^53 + 2^29, half-way between two floats.
+      {"9007199791611905", "9007199791611905.0", 9007199254740992.0f},
+      {"9007199791611905", "9.007199791611905e15", 9007199254740992.0f},
+      {"-9007199791611905", "-9007199791611905.0", -9007199254740992.0f},
+      // 2^63 + 2^39 + 1, beyond the signed range.
+      {"9223372586610589697", "9223372586610589697.0", 9223372036854775808.0f},
+      {"-0", "-0.0", -0.0f},
+      {"0", "0.0", 0.0f},
+  };
+  const auto read = [](std::string_view number) {
+    return read_ok(doc_with_settings(R"("name_line":)" + std::string(number)));
+  };
+  for (const Case& c : cases) {
+    const model::Config whole = read(c.whole);
+    const model::Config other = read(c.other);
+    EXPECT_EQ(whole.settings.name_line, c.value) << c.whole;
+    EXPECT_EQ(std::signbit(whole.settings.name_line), std::signbit(c.value)) << c.whole;
+    EXPECT_TRUE(model::config_to_json(whole) == model::config_to_json(other)) << c.whole;
+  }
 }
 
 TEST(ConfigRead, FloatsBeyondTheFloatRangeStayInRange) {

@@ -62,6 +62,66 @@ TEST(KeyNames, GroupsHoldTheirRowsInTableOrder) {
   EXPECT_EQ(keys::KEY_GROUP_CAPTIONS[9], "IME・その他");
 }
 
+// Key tiles send these codes to other programs, so each row is checked
+// against the list written out here rather than against the table itself.
+TEST(KeyNames, EveryRowHasItsVirtualKeyAndExtendedFlag) {
+  struct Row {
+    std::string_view name;
+    std::uint16_t vk;
+    bool extended;
+  };
+  constexpr bool E = true;
+  constexpr bool N = false;
+  const Row rows[] = {
+      {"A", 0x41, N}, {"B", 0x42, N}, {"C", 0x43, N}, {"D", 0x44, N}, {"E", 0x45, N},
+      {"F", 0x46, N}, {"G", 0x47, N}, {"H", 0x48, N}, {"I", 0x49, N}, {"J", 0x4A, N},
+      {"K", 0x4B, N}, {"L", 0x4C, N}, {"M", 0x4D, N}, {"N", 0x4E, N}, {"O", 0x4F, N},
+      {"P", 0x50, N}, {"Q", 0x51, N}, {"R", 0x52, N}, {"S", 0x53, N}, {"T", 0x54, N},
+      {"U", 0x55, N}, {"V", 0x56, N}, {"W", 0x57, N}, {"X", 0x58, N}, {"Y", 0x59, N},
+      {"Z", 0x5A, N},
+      {"0", 0x30, N}, {"1", 0x31, N}, {"2", 0x32, N}, {"3", 0x33, N}, {"4", 0x34, N},
+      {"5", 0x35, N}, {"6", 0x36, N}, {"7", 0x37, N}, {"8", 0x38, N}, {"9", 0x39, N},
+      {"F1", 0x70, N}, {"F2", 0x71, N}, {"F3", 0x72, N}, {"F4", 0x73, N}, {"F5", 0x74, N},
+      {"F6", 0x75, N}, {"F7", 0x76, N}, {"F8", 0x77, N}, {"F9", 0x78, N}, {"F10", 0x79, N},
+      {"F11", 0x7A, N}, {"F12", 0x7B, N}, {"F13", 0x7C, N}, {"F14", 0x7D, N},
+      {"F15", 0x7E, N}, {"F16", 0x7F, N}, {"F17", 0x80, N}, {"F18", 0x81, N},
+      {"F19", 0x82, N}, {"F20", 0x83, N}, {"F21", 0x84, N}, {"F22", 0x85, N},
+      {"F23", 0x86, N}, {"F24", 0x87, N},
+      {"Enter", 0x0D, N}, {"Tab", 0x09, N}, {"Esc", 0x1B, N}, {"Space", 0x20, N},
+      {"Backspace", 0x08, N}, {"Delete", 0x2E, E}, {"Insert", 0x2D, E}, {"Home", 0x24, E},
+      {"End", 0x23, E}, {"PgUp", 0x21, E}, {"PgDn", 0x22, E}, {"Up", 0x26, E},
+      {"Down", 0x28, E}, {"Left", 0x25, E}, {"Right", 0x27, E},
+      {";", 0xBA, N}, {"=", 0xBB, N}, {",", 0xBC, N}, {"-", 0xBD, N}, {".", 0xBE, N},
+      {"/", 0xBF, N}, {"`", 0xC0, N}, {"[", 0xDB, N}, {"\\", 0xDC, N}, {"]", 0xDD, N},
+      {"'", 0xDE, N}, {"vkE2", 0xE2, N},
+      {"Numpad0", 0x60, N}, {"Numpad1", 0x61, N}, {"Numpad2", 0x62, N},
+      {"Numpad3", 0x63, N}, {"Numpad4", 0x64, N}, {"Numpad5", 0x65, N},
+      {"Numpad6", 0x66, N}, {"Numpad7", 0x67, N}, {"Numpad8", 0x68, N},
+      {"Numpad9", 0x69, N}, {"NumpadDot", 0x6E, N}, {"NumpadDiv", 0x6F, E},
+      {"NumpadMult", 0x6A, N}, {"NumpadAdd", 0x6B, N}, {"NumpadSub", 0x6D, N},
+      {"NumpadEnter", 0x0D, E},
+      {"Browser_Back", 0xA6, E}, {"Browser_Forward", 0xA7, E}, {"Browser_Refresh", 0xA8, E},
+      {"Browser_Stop", 0xA9, E}, {"Browser_Search", 0xAA, E}, {"Browser_Favorites", 0xAB, E},
+      {"Browser_Home", 0xAC, E},
+      {"Volume_Mute", 0xAD, E}, {"Volume_Down", 0xAE, E}, {"Volume_Up", 0xAF, E},
+      {"Media_Next", 0xB0, E}, {"Media_Prev", 0xB1, E}, {"Media_Stop", 0xB2, E},
+      {"Media_Play_Pause", 0xB3, E},
+      {"Launch_Mail", 0xB4, E}, {"Launch_Media", 0xB5, E}, {"Launch_App1", 0xB6, E},
+      {"Launch_App2", 0xB7, E},
+      {"vk1C", 0x1C, N}, {"vk1D", 0x1D, N}, {"vk15", 0x15, N}, {"vkF0", 0xF0, N},
+      {"vkF3", 0xF3, N}, {"AppsKey", 0x5D, E}, {"PrintScreen", 0x2C, E}, {"Pause", 0x13, N},
+      {"ScrollLock", 0x91, N}, {"CapsLock", 0x14, N}, {"NumLock", 0x90, E},
+      {"Sleep", 0x5F, N},
+  };
+  ASSERT_EQ(std::size(rows), keys::KEY_NAMES.size());
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const keys::KeyName& row = keys::KEY_NAMES[i];
+    EXPECT_EQ(row.name, rows[i].name) << "row " << i;
+    EXPECT_EQ(row.vk, rows[i].vk) << rows[i].name;
+    EXPECT_EQ(row.extended, rows[i].extended) << rows[i].name;
+  }
+}
+
 // A typo in the table (a repeated name, a wrong flag on a shared vk) shows up
 // as a row that does not come back as itself.
 TEST(KeyNames, EveryRowIsFoundByItsNameAndNamedBack) {
