@@ -12,6 +12,7 @@
 #include "app/window/drag.h"
 #include "app/window/window.h"
 #include "tests/app/support.h"
+#include "tests/app/window/state_window.h"
 
 namespace {
 
@@ -32,23 +33,13 @@ class WindowSize : public testing::Test {
     std::filesystem::create_directories(state_->data_dir);
     state_->config = model::first_run_config();
     state_->icon_queue = std::make_shared<icons::IconQueue>();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = window::wnd_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = TEST_CLASS;
-    RegisterClassExW(&wc);
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, TEST_CLASS, L"", WS_POPUP, 0, 0, 100, 100, nullptr,
-                            nullptr, wc.hInstance, state_.get());
+    hwnd_ = test::state_window(TEST_CLASS, *state_, 100, 100);
     ASSERT_TRUE(hwnd_);
     area_ = window::work_area_of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
     ASSERT_FALSE(layout::is_empty(area_));
   }
   void TearDown() override {
-    // The state is not the program's: its window goes without the program's
-    // shut-down.
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
+    test::destroy_state_window(hwnd_);
     std::error_code ignored;
     std::filesystem::remove_all(state_->data_dir, ignored);
   }
