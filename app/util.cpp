@@ -88,9 +88,11 @@ class BoxRegistry {
 };
 
 // Shared by every thread of the process: workers register, windows claim.
+// Never destroyed: the workers are never stopped, and they still post while
+// the static destructors run after the message loop, until the process ends.
 BoxRegistry& box_registry() {
-  static BoxRegistry registry;
-  return registry;
+  static BoxRegistry* const registry = new BoxRegistry;
+  return *registry;
 }
 
 }  // namespace

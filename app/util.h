@@ -6,13 +6,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
+#include <utility>
 
 namespace util {
 
@@ -39,6 +43,28 @@ std::optional<std::filesystem::path> save_icon_file(const std::filesystem::path&
                                                     std::span<const std::uint8_t> ico);
 // %NAME% references expanded; the text unchanged on any failure.
 std::string expand_env(std::string_view text);
+
+// Starts a thread that runs on its own until it ends or the process does;
+// false when the system could not start it, which the caller treats as its
+// job failing.
+template <class F, class... Args>
+bool start_detached(F&& function, Args&&... args) {
+  try {
+    std::thread(std::forward<F>(function), std::forward<Args>(args)...).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+// The same for a thread the program cannot do without (the hook thread, the
+// icon workers, the launcher and the text sender): when it cannot be started
+// the program ends at once with EXIT_FAILURE.
+template <class F, class... Args>
+void start_detached_or_exit(F&& function, Args&&... args) {
+  if (!start_detached(std::forward<F>(function), std::forward<Args>(args)...))
+    ExitProcess(EXIT_FAILURE);
+}
 
 // Results cross from worker threads to windows only as posted messages whose
 // lParam is a heap box. Any process on the desktop can post the same message

@@ -47,10 +47,9 @@ DraggingTab tab_drag_at(std::optional<std::uint64_t> slot, std::size_t source_ta
   return drag;
 }
 
-layout::GridSize resized_grid(const layout::Layout& start, std::int32_t dx, std::int32_t dy,
-                              std::int32_t room_width, std::int32_t room_height,
+layout::GridSize resized_grid(const layout::Layout& start, layout::Size start_size, std::int32_t dx,
+                              std::int32_t dy, std::int32_t room_width, std::int32_t room_height,
                               layout::ResizeEdge edge) {
-  const layout::Size size = layout::window_size(start);
   const auto add = [](std::int32_t a, std::int32_t b) {
     const long long sum = static_cast<long long>(a) + b;
     return static_cast<std::int32_t>(sum > INT32_MAX   ? INT32_MAX
@@ -59,7 +58,7 @@ layout::GridSize resized_grid(const layout::Layout& start, std::int32_t dx, std:
   };
   const layout::GridSize most = layout::max_grid_size(start, room_width, room_height);
   const layout::GridSize wanted = layout::grid_size_for_client(
-      start, add(size.width, dx), add(size.height, dy), 1, 1, most.cols, most.rows);
+      start, add(start_size.width, dx), add(start_size.height, dy), 1, 1, most.cols, most.rows);
   switch (edge) {
     case layout::ResizeEdge::right:
       return layout::GridSize{wanted.cols, start.rows};

@@ -61,6 +61,7 @@ struct ResizingEdge {
   std::int32_t x = 0, y = 0;
   std::uint16_t start_cols = 0, start_rows = 0;
   layout::ResizeEdge edge = layout::ResizeEdge::none;
+  layout::Size start_size;  // the client size at the press
   bool operator==(const ResizingEdge&) const = default;
 };
 using PressState =
@@ -88,12 +89,14 @@ bool beyond_drag_box(std::int32_t dx, std::int32_t dy, std::int32_t box_x, std::
 DraggingTab tab_drag_at(std::optional<std::uint64_t> slot, std::size_t source_tab);
 
 // The grid while an edge is dragged: `start` is the layout at the press
-// (the grid size then), (dx, dy) the pointer's way since the press, `room`
-// the space from the window's top-left corner to the work area's right and
-// bottom edges. The right edge changes only columns, the bottom edge only
-// rows, the corner both.
-layout::GridSize resized_grid(const layout::Layout& start, std::int32_t dx, std::int32_t dy,
-                              std::int32_t room_width, std::int32_t room_height,
+// (the grid size then) and `start_size` the window's client size then, which
+// is smaller than the layout's when the window was kept inside its work
+// area; (dx, dy) is the pointer's way since the press, so the edge follows
+// the pointer from where it really was. `room` is the space from the
+// window's top-left corner to the work area's right and bottom edges. The
+// right edge changes only columns, the bottom edge only rows, the corner both.
+layout::GridSize resized_grid(const layout::Layout& start, layout::Size start_size, std::int32_t dx,
+                              std::int32_t dy, std::int32_t room_width, std::int32_t room_height,
                               layout::ResizeEdge edge);
 
 // Wheel turns: a remainder of the same direction carries over, a change of

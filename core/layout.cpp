@@ -196,6 +196,14 @@ std::array<Rect, 4> frame_rects(const Layout& layout) {
   };
 }
 
+Size size_within(Size size, const Rect& area) {
+  if (is_empty(area)) return size;
+  const std::int64_t width = std::int64_t{area.right} - area.left;
+  const std::int64_t height = std::int64_t{area.bottom} - area.top;
+  return {to_int32(std::min<std::int64_t>(size.width, width)),
+          to_int32(std::min<std::int64_t>(size.height, height))};
+}
+
 Rect body_rect(const Layout& layout) {
   const Geometry g = geometry(layout);
   return rect(g.border, g.topbar, g.inner_right, g.page_top + g.inner_height);
@@ -384,21 +392,24 @@ std::optional<std::uint64_t> tab_drop_slot(const Layout& layout, std::int32_t x,
   return std::min(slot, tab_count);
 }
 
-ResizeEdge resize_edge(const Layout& layout, std::int32_t x, std::int32_t y) {
-  const Geometry g = geometry(layout);
-  const bool right = within(x, g.width - g.grip, g.width) && within(y, g.topbar, g.height);
-  const bool bottom = within(y, g.height - g.grip, g.height) && within(x, 0, g.width);
+ResizeEdge resize_edge(const Layout& layout, Size client, std::int32_t x, std::int32_t y) {
+  const std::int64_t width = length(client.width);
+  const std::int64_t height = length(client.height);
+  const std::int64_t grip = length(layout.grip);
+  const std::int64_t topbar = length(layout.topbar);
+  const bool right = within(x, width - grip, width) && within(y, topbar, height);
+  const bool bottom = within(y, height - grip, height) && within(x, 0, width);
   if (right && bottom) return ResizeEdge::bottom_right;
   if (right) return ResizeEdge::right;
   if (bottom) return ResizeEdge::bottom;
   return ResizeEdge::none;
 }
 
-bool in_outer_band(const Layout& layout, std::int32_t x, std::int32_t y) {
-  const Geometry g = geometry(layout);
+bool in_outer_band(const Layout& layout, Size client, std::int32_t x, std::int32_t y) {
+  const std::int64_t width = length(client.width);
+  const std::int64_t height = length(client.height);
   const std::int64_t band = scaled(layout, OUTER_BAND_DIP);
-  return within(x, 0, g.width + band) && within(y, 0, g.height + band) &&
-         (x >= g.width || y >= g.height);
+  return within(x, 0, width + band) && within(y, 0, height + band) && (x >= width || y >= height);
 }
 
 GridSize grid_size_for_client(const Layout& layout, std::int32_t width, std::int32_t height,

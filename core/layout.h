@@ -149,6 +149,11 @@ bool is_empty(const Rect& r);
 // The client size of the window.
 Size window_size(const Layout& layout);
 
+// A window size kept inside a monitor's work area: no side is longer than
+// the area's. An empty area (the monitor could not be asked) limits nothing,
+// so that a failed query never shrinks the window to nothing.
+Size size_within(Size size, const Rect& area);
+
 // Top bar, left border, right border, bottom border.
 std::array<Rect, 4> frame_rects(const Layout& layout);
 
@@ -221,12 +226,14 @@ Hit hit_test(const Layout& layout, std::int32_t x, std::int32_t y, std::uint64_t
 std::optional<std::uint64_t> tab_drop_slot(const Layout& layout, std::int32_t x, std::int32_t y,
                                            std::uint64_t tab_count);
 
-// The resize grips along the right edge (below the top bar) and the bottom.
-ResizeEdge resize_edge(const Layout& layout, std::int32_t x, std::int32_t y);
+// The resize grips along the right edge (below the top bar) and the bottom of
+// a window whose client area has the given size: a window kept inside its
+// work area is smaller than its layout, and its grips are where its edges are.
+ResizeEdge resize_edge(const Layout& layout, Size client, std::int32_t x, std::int32_t y);
 
-// The 16-DIP L-shaped strip just right of and below the window, relative to
-// the window's top-left corner; never the window itself.
-bool in_outer_band(const Layout& layout, std::int32_t x, std::int32_t y);
+// The 16-DIP L-shaped strip just right of and below a window of the given
+// client size, relative to its top-left corner; never the window itself.
+bool in_outer_band(const Layout& layout, Size client, std::int32_t x, std::int32_t y);
 
 // The grid nearest to a wanted client size (half a cell rounds up), kept
 // within min..max (max counts only where it is not below min).

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <filesystem>
-#include <thread>
 
 #include "app/util.h"
 #include "app/win/error.h"
@@ -167,8 +166,8 @@ LauncherHandle start(HWND main_window) { return start(main_window, real_input_ca
 LauncherHandle start(HWND main_window, const InputCalls& calls) {
   auto channel = std::make_shared<Channel>();
   auto texts = std::make_shared<TextQueue>();
-  std::thread(launcher_thread, channel, main_window, calls).detach();
-  std::thread(send_text_thread, texts, calls).detach();
+  util::start_detached_or_exit(launcher_thread, channel, main_window, calls);
+  util::start_detached_or_exit(send_text_thread, texts, calls);
   return LauncherHandle(std::move(channel), std::move(texts), main_window);
 }
 

@@ -5,9 +5,6 @@
 
 #include <objbase.h>
 
-#include <system_error>
-#include <thread>
-
 #include "app/util.h"
 
 namespace icons {
@@ -28,12 +25,8 @@ IconRequest take_request(IconQueue& queue) {
 
 std::shared_ptr<IconQueue> start_pool(HWND main_window) {
   auto queue = std::make_shared<IconQueue>();
-  try {
-    for (int i = 0; i < WORKER_COUNT; ++i) std::thread(worker, queue, main_window).detach();
-  } catch (const std::system_error&) {
-    // Without its workers no tile would ever get its icon.
-    ExitProcess(EXIT_FAILURE);
-  }
+  // Without its workers no tile would ever get its icon.
+  for (int i = 0; i < WORKER_COUNT; ++i) util::start_detached_or_exit(worker, queue, main_window);
   return queue;
 }
 

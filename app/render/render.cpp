@@ -97,8 +97,15 @@ std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
                                             96.0f,
                                             D2D1_RENDER_TARGET_USAGE_NONE,
                                             D2D1_FEATURE_LEVEL_DEFAULT};
-  const D2D1_HWND_RENDER_TARGET_PROPERTIES hwnd_props{
-      renderer.hwnd, pixel_size(layout::window_size(layout)), D2D1_PRESENT_OPTIONS_NONE};
+  // A window kept inside its work area is smaller than its layout; a target
+  // larger than the window would be shown squeezed into it.
+  RECT client{};
+  GetClientRect(renderer.hwnd, &client);
+  const layout::Size size =
+      layout::size_within(layout::window_size(layout),
+                          layout::Rect{client.left, client.top, client.right, client.bottom});
+  const D2D1_HWND_RENDER_TARGET_PROPERTIES hwnd_props{renderer.hwnd, pixel_size(size),
+                                                      D2D1_PRESENT_OPTIONS_NONE};
   win::ComPtr<ID2D1HwndRenderTarget> target;
   const HRESULT hr = renderer.d2d_factory->CreateHwndRenderTarget(&props, &hwnd_props, &target);
   if (FAILED(hr)) return std::unexpected(hr);

@@ -116,7 +116,8 @@ win::ComPtr<ID2D1Bitmap> bitmap_from_image(ID2D1RenderTarget* target, const icon
 
 // --- Resources and drawing helpers ----------------------------------------
 
-// The render target of the window, made when there is none.
+// The render target of the window, made when there is none: as large as the
+// layout, but never larger than the window's client area.
 std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
                                                          const layout::Layout& layout);
 // Drops the target and every device bitmap made with it.

@@ -104,8 +104,8 @@ void move_edge(WindowState& state, const ResizingEdge& resizing, int x, int y) {
   const layout::Layout start =
       layout::build(state.config.settings, resizing.start_cols, resizing.start_rows, state.dpi);
   const auto [room_width, room_height] = room_for_window(state);
-  set_grid(state, resized_grid(start, x - resizing.x, y - resizing.y, room_width, room_height,
-                               resizing.edge));
+  set_grid(state, resized_grid(start, resizing.start_size, x - resizing.x, y - resizing.y,
+                               room_width, room_height, resizing.edge));
 }
 
 std::optional<model::Item> copy_of_tile(const model::Library& library, std::size_t tab,
@@ -199,9 +199,10 @@ bool on_button_down(WindowState& state, int x, int y) {
   const model::Library& library = state.config.library;
   const layout::Layout metrics = window::layout_metrics(state);
   const layout::Hit hit = layout::hit_test(metrics, x, y, library.tabs.size());
-  if (const layout::ResizeEdge edge = layout::resize_edge(metrics, x, y);
+  const layout::Size client = window::client_size(state);
+  if (const layout::ResizeEdge edge = layout::resize_edge(metrics, client, x, y);
       edge != layout::ResizeEdge::none) {
-    state.press = ResizingEdge{x, y, library.cols, library.rows, edge};
+    state.press = ResizingEdge{x, y, library.cols, library.rows, edge, client};
   } else if (const auto* tab = std::get_if<layout::HitTab>(&hit)) {
     state.press = PressedTab{static_cast<std::size_t>(tab->index), x, y};
   } else if (window::shown_as_list(state) || library.tabs.empty()) {
@@ -262,7 +263,7 @@ void cancel(WindowState& state) {
 layout::ResizeEdge edge_cursor(const WindowState& state, int x, int y) {
   if (const auto* resizing = std::get_if<ResizingEdge>(&state.press)) return resizing->edge;
   if (std::holds_alternative<Idle>(state.press))
-    return layout::resize_edge(window::layout_metrics(state), x, y);
+    return layout::resize_edge(window::layout_metrics(state), window::client_size(state), x, y);
   return layout::ResizeEdge::none;
 }
 

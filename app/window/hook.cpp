@@ -1,9 +1,5 @@
 #include "app/window/hook.h"
 
-#include <cstdlib>
-#include <system_error>
-#include <thread>
-
 #include "app/util.h"
 #include "app/win/text.h"
 
@@ -60,12 +56,8 @@ std::uint32_t start(HWND main_window, HookConfig config) {
   MAIN_WINDOW.store(main_window);
   std::promise<std::uint32_t> promise;
   std::future<std::uint32_t> thread_id = promise.get_future();
-  try {
-    std::thread(thread_main, std::move(promise), std::move(config)).detach();
-  } catch (const std::system_error&) {
-    // Without the hooks the launcher could only be summoned from the tray.
-    ExitProcess(EXIT_FAILURE);
-  }
+  // Without the hooks the launcher could only be summoned from the tray.
+  util::start_detached_or_exit(thread_main, std::move(promise), std::move(config));
   try {
     return thread_id.get();
   } catch (const std::future_error&) {

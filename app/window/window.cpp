@@ -216,13 +216,16 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       return 0;
     case WM_DPICHANGED:
       if (const auto* rect = reinterpret_cast<const RECT*>(lparam)) {
-        const layout::Size size = layout::window_size(layout_metrics(state));
+        const layout::Size size =
+            window_size_in(state, work_area_of(MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST)));
         set_window_pos_dpi(hwnd, rect->left, rect->top, size.width, size.height);
       }
       return 0;
     case WM_GETDPISCALEDSIZE:
       if (auto* size = reinterpret_cast<SIZE*>(lparam)) {
-        const layout::Size wanted = layout::window_size(layout_metrics(state));
+        // The window is asked when most of it is on the new monitor already.
+        const layout::Size wanted =
+            window_size_in(state, work_area_of(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)));
         size->cx = wanted.width;
         size->cy = wanted.height;
       }
@@ -340,6 +343,12 @@ const model::Tab* shown_tab(const WindowState& state) {
 bool shown_as_list(const WindowState& state) {
   const model::Tab* tab = shown_tab(state);
   return tab && tab->view == model::View::list;
+}
+
+layout::Size client_size(const WindowState& state) {
+  RECT rect{};
+  GetClientRect(state.hwnd, &rect);
+  return layout::Size{rect.right - rect.left, rect.bottom - rect.top};
 }
 
 layout::Hit hit_at(const WindowState& state, int x, int y) {

@@ -203,6 +203,16 @@ void picture_loader_thread(std::string path, std::filesystem::path folder, HWND 
 std::filesystem::path pictures_folder(const WindowState& state);
 
 // Showing, hiding, pinning and auto-hide.
+
+// The work area of a monitor; empty when the monitor cannot be asked.
+layout::Rect work_area_of(HMONITOR monitor);
+// The one size rule of the window, for showing, a DPI change and a new grid
+// or new settings alike: the size of its layout, kept inside the work area
+// (an empty area limits nothing).
+layout::Size window_size_in(const WindowState& state, const layout::Rect& work_area);
+// The client size the window really has; its grips and outer band are there.
+layout::Size client_size(const WindowState& state);
+
 void toggle_at(WindowState& state, int x, int y);
 void show_at(WindowState& state, int x, int y);
 void hide(WindowState& state);

@@ -179,7 +179,8 @@ void on_tab_hover_timer(WindowState& state) {
 }
 
 void resize_to_layout(WindowState& state) {
-  const layout::Size size = layout::window_size(layout_metrics(state));
+  const layout::Size size =
+      window_size_in(state, work_area_of(MonitorFromWindow(state.hwnd, MONITOR_DEFAULTTONEAREST)));
   SetWindowPos(state.hwnd, nullptr, 0, 0, size.width, size.height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   repaint(state);

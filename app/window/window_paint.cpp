@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -68,9 +66,7 @@ void request_icons(WindowState& state, const layout::Layout& layout, bool list_v
 }
 
 void start_picture_loader(WindowState& state, const std::string& path) {
-  try {
-    std::thread(picture_loader_thread, path, pictures_folder(state), state.hwnd).detach();
-  } catch (const std::system_error&) {
+  if (!util::start_detached(picture_loader_thread, path, pictures_folder(state), state.hwnd)) {
     // Shown without the picture and not tried again, as if undecodable.
     state.picture_images.try_emplace(path, nullptr);
   }

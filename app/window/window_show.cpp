@@ -39,22 +39,6 @@ std::uint32_t primary_monitor_dpi() {
   return dpi_x;
 }
 
-RECT work_area_at(int x, int y) {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), &info);
-  return info.rcWork;
-}
-
-// A grid from a hand-edited file can ask for a window millions of pixels
-// wide; no window is made larger than the work area it is shown in.
-layout::Size window_size_within(const layout::Layout& metrics, const RECT& area) {
-  const layout::Size size = layout::window_size(metrics);
-  return layout::Size{
-      std::min<std::int32_t>(size.width, std::max<LONG>(1, area.right - area.left)),
-      std::min<std::int32_t>(size.height, std::max<LONG>(1, area.bottom - area.top))};
-}
-
 void press_alt() {
   INPUT inputs[2] = {};
   inputs[0].type = INPUT_KEYBOARD;
@@ -121,11 +105,10 @@ void toggle_at(WindowState& state, int x, int y) {
 void show_at(WindowState& state, int x, int y) {
   state.hook_target_hwnd = nullptr;
   switch_to_assigned_tab(state);
-  const RECT area = work_area_at(x, y);
+  const layout::Rect area = work_area_of(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST));
   state.dpi = primary_monitor_dpi();
-  const layout::Size size = window_size_within(layout_metrics(state), area);
-  const layout::Point at = layout::place_box(
-      layout::Point{x, y}, size, layout::Rect{area.left, area.top, area.right, area.bottom});
+  const layout::Size size = window_size_in(state, area);
+  const layout::Point at = layout::place_box(layout::Point{x, y}, size, area);
   SetWindowPos(state.hwnd, HWND_TOPMOST, at.x, at.y, size.width, size.height,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
   state.shown = true;
@@ -135,6 +118,20 @@ void show_at(WindowState& state, int x, int y) {
   state.last_down_hit.reset();
   activate_or_stay_behind(state, x, y);
   InvalidateRect(state.hwnd, nullptr, FALSE);
+}
+
+layout::Rect work_area_of(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return layout::Rect{};
+  return layout::Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+// A grid from a hand-edited file, or one grown in the settings, can ask for
+// a window millions of pixels wide; no window is made larger than the work
+// area it is in, whichever of the window's sizings asks.
+layout::Size window_size_in(const WindowState& state, const layout::Rect& work_area) {
+  return layout::size_within(layout::window_size(layout_metrics(state)), work_area);
 }
 
 void hide(WindowState& state) {
@@ -174,7 +171,8 @@ bool cursor_in_outer_band(const WindowState& state) {
   RECT rect{};
   GetWindowRect(state.hwnd, &rect);
   const POINT p = cursor_pos();
-  return layout::in_outer_band(layout_metrics(state), p.x - rect.left, p.y - rect.top);
+  const layout::Size size{rect.right - rect.left, rect.bottom - rect.top};
+  return layout::in_outer_band(layout_metrics(state), size, p.x - rect.left, p.y - rect.top);
 }
 
 void arm_auto_hide(WindowState& state) {

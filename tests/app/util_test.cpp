@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -148,6 +150,53 @@ TEST(PostBoxed, AFailedPostFreesThePayload) {
   EXPECT_FALSE(util::post_boxed(gone, kMessage, Counted(&alive)));
   EXPECT_EQ(alive.load(), 0);
 }
+
+constexpr UINT kAtExitMessage = WM_APP + 9;
+
+// The program's workers are never stopped: they still post, and the hook
+// thread still takes what was posted to it, while the static destructors run
+// after the message loop. This object is made before any box is posted, so
+// its destructor runs after those of every static made later. Once armed,
+// it takes there a box posted to this thread during the test, and one a
+// worker posts there and then, and ends the process with a failing exit code
+// when either is lost.
+class PostsWhileTheProgramEnds {
+ public:
+  PostsWhileTheProgramEnds() = default;
+  PostsWhileTheProgramEnds(const PostsWhileTheProgramEnds&) = delete;
+  PostsWhileTheProgramEnds& operator=(const PostsWhileTheProgramEnds&) = delete;
+  ~PostsWhileTheProgramEnds() {
+    if (!armed_) return;
+    std::thread worker([target = GetCurrentThreadId()] {
+      util::post_boxed_to_thread(target, kAtExitMessage, std::string("at exit"));
+    });
+    worker.join();
+    if (taken() == "before the end" && taken() == "at exit") return;
+    std::fputs("a box posted while the program ended was lost\n", stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  void arm() {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue exists
+    armed_ = util::post_boxed_to_thread(GetCurrentThreadId(), kAtExitMessage,
+                                        std::string("before the end"));
+  }
+
+ private:
+  static std::string taken() {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, kAtExitMessage, kAtExitMessage, PM_REMOVE)) return {};
+    const auto box = util::take_boxed<std::string>(kAtExitMessage, msg.lParam);
+    return box ? *box : std::string();
+  }
+
+  bool armed_ = false;
+};
+PostsWhileTheProgramEnds posts_while_the_program_ends;
+
+// What this checks happens after the test, at the end of the process: a
+// failure there is the process's exit code.
+TEST(PostBoxed, WorksWhileTheProgramEnds) { posts_while_the_program_ends.arm(); }
 
 // Runs a message box on this thread while another thread reads where it
 // appeared and closes it.

@@ -94,14 +94,41 @@ TEST(DragResizedGrid, EachEdgeChangesItsOwnDimensionWithinTheRoom) {
       {0, 0, layout::ResizeEdge::bottom_right, {6, 5}},
   };
   for (const Case& c : cases) {
-    const layout::GridSize g = drag::resized_grid(start, c.dx, c.dy, room, room, c.edge);
+    const layout::GridSize g =
+        drag::resized_grid(start, layout::window_size(start), c.dx, c.dy, room, room, c.edge);
     EXPECT_EQ(g.cols, c.expected.cols) << c.dx << "," << c.dy;
     EXPECT_EQ(g.rows, c.expected.rows) << c.dx << "," << c.dy;
   }
   // The room limits the grid: 414 pixels of room fit the current six columns.
-  const layout::GridSize limited =
-      drag::resized_grid(start, 1000, 0, 414, room, layout::ResizeEdge::right);
+  const layout::GridSize limited = drag::resized_grid(start, layout::window_size(start), 1000, 0,
+                                                      414, room, layout::ResizeEdge::right);
   EXPECT_EQ(limited.cols, 6);
+}
+
+// A 40 × 30 grid is 2590 × 1988 pixels; its window, kept inside a work area
+// of 1024 × 740 at (0, 0), is that large. Its edge follows the pointer from
+// where the window really ends, not from where the layout would.
+TEST(DragResizedGrid, AWindowKeptInsideTheWorkAreaShrinksFromItsRealEdge) {
+  model::Settings settings;
+  const layout::Layout start = layout::build(settings, 40, 30, 96);
+  const layout::Size shown{1024, 740};
+  struct Case {
+    std::int32_t dx, dy;
+    layout::ResizeEdge edge;
+    layout::GridSize expected;
+  };
+  const Case cases[] = {
+      {-320, 0, layout::ResizeEdge::right, {11, 30}},
+      {0, -200, layout::ResizeEdge::bottom, {40, 7}},
+      {-320, -200, layout::ResizeEdge::bottom_right, {11, 7}},
+      {5, 5, layout::ResizeEdge::bottom_right, {15, 10}},  // the most the room holds
+  };
+  for (const Case& c : cases) {
+    const layout::GridSize g =
+        drag::resized_grid(start, shown, c.dx, c.dy, shown.width, shown.height, c.edge);
+    EXPECT_EQ(g.cols, c.expected.cols) << c.dx << "," << c.dy;
+    EXPECT_EQ(g.rows, c.expected.rows) << c.dx << "," << c.dy;
+  }
 }
 
 TEST(DragWheelTurn, WholeNotchesStepAndDirectionChangesDropTheRest) {

@@ -355,8 +355,40 @@ TEST(LayoutRects, CellsTilesTabsAndListLinesAtEachDpi) {
     EXPECT_EQ(layout::list_text_rect(l, 0, 1), row.list_text);
     EXPECT_EQ(layout::list_column_lines(l), row.lines);
     const layout::Size size = layout::window_size(l);
-    EXPECT_TRUE(layout::in_outer_band(l, size.width + row.band - 1, 0));
-    EXPECT_FALSE(layout::in_outer_band(l, size.width + row.band, 0));
+    EXPECT_TRUE(layout::in_outer_band(l, size, size.width + row.band - 1, 0));
+    EXPECT_FALSE(layout::in_outer_band(l, size, size.width + row.band, 0));
+  }
+}
+
+TEST(LayoutRects, WindowSizeWithinTheWorkArea) {
+  struct Case {
+    const char* name;
+    layout::Size size;
+    Rect area;
+    layout::Size expected;
+  };
+  const Case cases[] = {
+      {"fits", {414, 388}, {0, 0, 1024, 740}, {414, 388}},
+      {"exactly the area", {1024, 740}, {0, 0, 1024, 740}, {1024, 740}},
+      {"too wide", {2614, 388}, {0, 0, 1024, 740}, {1024, 388}},
+      {"too tall", {414, 2006}, {0, 0, 1024, 740}, {414, 740}},
+      {"too large both ways", {2614, 2006}, {0, 0, 1024, 740}, {1024, 740}},
+      {"a monitor left of and above the primary",
+       {2614, 2006},
+       {-1920, -1080, -200, 0},
+       {1720, 1080}},
+      {"a work area beyond the 32-bit width",
+       {I32_MAX, I32_MAX},
+       {I32_MIN, I32_MIN, I32_MAX, I32_MAX},
+       {I32_MAX, I32_MAX}},
+      // A monitor that could not be asked gives an empty area: no clamp
+      // rather than a window of one pixel.
+      {"no work area", {2614, 2006}, {0, 0, 0, 0}, {2614, 2006}},
+      {"an area without height", {2614, 2006}, {0, 100, 1024, 100}, {2614, 2006}},
+      {"an area turned inside out", {2614, 2006}, {1024, 740, 0, 0}, {2614, 2006}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layout::size_within(c.size, c.area), c.expected) << c.name;
   }
 }
 
@@ -795,14 +827,14 @@ TEST(LayoutHit, ResizeEdgeAtEveryDpi) {
     for (const Case& c : cases) {
       const std::int32_t x = size.width + c.x_grips * l.grip + c.x_px;
       const std::int32_t y = (c.from_topbar ? l.topbar : size.height) + c.y_grips * l.grip + c.y_px;
-      EXPECT_EQ(layout::resize_edge(l, x, y), c.edge) << dpi << " dpi at " << x << ", " << y;
+      EXPECT_EQ(layout::resize_edge(l, size, x, y), c.edge) << dpi << " dpi at " << x << ", " << y;
     }
-    EXPECT_EQ(layout::resize_edge(l, 0, size.height - 1), ResizeEdge::bottom);
-    EXPECT_EQ(layout::resize_edge(l, 0, size.height - l.grip - 1), ResizeEdge::none);
-    EXPECT_EQ(layout::resize_edge(l, -1, size.height - 1), ResizeEdge::none);
-    EXPECT_EQ(layout::resize_edge(l, size.width - 1, -1), ResizeEdge::none);
-    EXPECT_EQ(layout::resize_edge(l, I32_MAX, I32_MAX), ResizeEdge::none);
-    EXPECT_EQ(layout::resize_edge(l, I32_MIN, I32_MIN), ResizeEdge::none);
+    EXPECT_EQ(layout::resize_edge(l, size, 0, size.height - 1), ResizeEdge::bottom);
+    EXPECT_EQ(layout::resize_edge(l, size, 0, size.height - l.grip - 1), ResizeEdge::none);
+    EXPECT_EQ(layout::resize_edge(l, size, -1, size.height - 1), ResizeEdge::none);
+    EXPECT_EQ(layout::resize_edge(l, size, size.width - 1, -1), ResizeEdge::none);
+    EXPECT_EQ(layout::resize_edge(l, size, I32_MAX, I32_MAX), ResizeEdge::none);
+    EXPECT_EQ(layout::resize_edge(l, size, I32_MIN, I32_MIN), ResizeEdge::none);
   }
 }
 
@@ -819,7 +851,39 @@ TEST(LayoutHit, OuterBand) {
       {I32_MAX, 0, false}, {0, I32_MIN, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(layout::in_outer_band(l, c.x, c.y), c.inside) << c.x << ", " << c.y;
+    EXPECT_EQ(layout::in_outer_band(l, layout::window_size(l), c.x, c.y), c.inside)
+        << c.x << ", " << c.y;
+  }
+}
+
+// A grid larger than the screen: the window is as large as the work area, and
+// its grips and outer band lie at the edges it really has, not the layout's.
+TEST(LayoutHit, GripsAndBandOfAWindowKeptInsideTheWorkArea) {
+  const Layout l = default_layout(96, 40, 30);  // 2590 × 1988
+  const layout::Size client = layout::size_within(layout::window_size(l), Rect{0, 0, 1024, 740});
+  ASSERT_EQ(client, (layout::Size{1024, 740}));
+  struct Case {
+    std::int32_t x, y;
+    ResizeEdge edge;
+    bool in_band;
+  };
+  const Case cases[] = {
+      {1023, 300, ResizeEdge::right, false},
+      {1018, 300, ResizeEdge::right, false},
+      {1017, 300, ResizeEdge::none, false},
+      {500, 739, ResizeEdge::bottom, false},
+      {1023, 739, ResizeEdge::bottom_right, false},
+      {1023, 10, ResizeEdge::none, false},  // the top bar has no grip
+      {1024, 300, ResizeEdge::none, true},
+      {500, 740, ResizeEdge::none, true},
+      {1039, 755, ResizeEdge::none, true},
+      {1040, 300, ResizeEdge::none, false},
+      {2589, 300, ResizeEdge::none, false},  // where the layout's own edge would be
+      {500, 1987, ResizeEdge::none, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layout::resize_edge(l, client, c.x, c.y), c.edge) << c.x << ", " << c.y;
+    EXPECT_EQ(layout::in_outer_band(l, client, c.x, c.y), c.in_band) << c.x << ", " << c.y;
   }
 }
 
@@ -908,7 +972,8 @@ TEST(LayoutFaults, LargestGridHasExactSizes) {
   EXPECT_EQ(layout::cell_rect(l, 65534, 65534), (Rect{16776776, 16776852, 16777032, 16777108}));
   EXPECT_EQ(layout::hit_test(l, 16777031, 16777107, 1), Hit{(HitCell{65534, 65534})});
   EXPECT_EQ(layout::hit_test(l, 16777032, 16777107, 1), Hit{HitNothing{}});
-  EXPECT_EQ(layout::resize_edge(l, 16777103, 16777179), ResizeEdge::bottom_right);
+  EXPECT_EQ(layout::resize_edge(l, layout::window_size(l), 16777103, 16777179),
+            ResizeEdge::bottom_right);
   EXPECT_EQ(layout::grid_size_for_client(l, 16777104, 16777180, 1, 1, 65535, 65535),
             (layout::GridSize{65535, 65535}));
   EXPECT_EQ(layout::max_grid_size(l, I32_MAX, I32_MAX), (layout::GridSize{65535, 65535}));
@@ -971,8 +1036,10 @@ TEST(LayoutFaults, ExtremeRecordsSaturateInsteadOfOverflowing) {
     }
     for (std::int32_t x : coords) {
       for (std::int32_t y : coords) {
-        (void)layout::resize_edge(l, x, y);
-        (void)layout::in_outer_band(l, x, y);
+        for (const layout::Size client : {layout::Size{x, y}, layout::window_size(l)}) {
+          (void)layout::resize_edge(l, client, x, y);
+          (void)layout::in_outer_band(l, client, x, y);
+        }
         (void)layout::grid_size_for_client(l, x, y, 0, 0, 65535, 65535);
         (void)layout::max_grid_size(l, x, y);
       }

@@ -2,6 +2,7 @@
 // server: clicks that launch tiles, drags that move, swap and copy them and
 // reorder tabs, the wheel and the resize edges; each change read back from
 // config.json.
+#include <cstdlib>
 #include <string>
 
 #include "core/edit.h"
@@ -287,6 +288,72 @@ TEST_F(E2eInput, TheRightEdgeResizesTheGridAndEscPutsItBack) {
   ASSERT_TRUE(resized);
   EXPECT_EQ(resized->width(), layout::window_size(metrics()).width);
   EXPECT_EQ(resized->rect.left, origin_.x) << "the top-left corner never moves";
+}
+
+// A grid larger than the screen, as a hand-edited file or a grown tile size
+// can give: one tab with a tile in its first and its last cell.
+class E2eOversizedGrid : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    if (HasFatalFailure()) return;
+    config_ = model::first_run_config();
+    config_.library.cols = 40;
+    config_.library.rows = 30;
+    config_.library.tabs[0].items.push_back(
+        tile(model::ItemKind::url, "最初", "https://example.invalid/", 0, 0));
+    config_.library.tabs[0].items.push_back(
+        tile(model::ItemKind::url, "最後", "https://example.invalid/", 29, 39));
+    start_shown();
+  }
+
+  RECT rect() const { return window_info(window_).value_or(WindowInfo{}).rect; }
+
+  // Waits until the window has the size of the grid in config_.
+  bool sized_as_saved() const {
+    const layout::Size wanted = layout::size_within(
+        layout::window_size(metrics()),
+        layout::Rect{work_area().left, work_area().top, work_area().right, work_area().bottom});
+    return wait_until([&] {
+      const RECT r = rect();
+      return r.right - r.left == wanted.width && r.bottom - r.top == wanted.height;
+    });
+  }
+};
+
+// Shown inside the work area, the window has its grips at its own edges:
+// dragging them makes the grid smaller, and the edge follows the pointer.
+TEST_F(E2eOversizedGrid, IsShownInsideTheWorkAreaAndShrinksByItsEdges) {
+  const RECT area = work_area();
+  ASSERT_EQ(describe(rect()), describe(area)) << "as large as the work area, and no larger";
+  const int tolerance = metrics().cell / 2 + 2;
+
+  const int mid_y = (area.top + area.bottom) / 2;
+  const POINT right_edge{area.right - 2, mid_y};
+  const POINT to_the_left{right_edge.x - 300, mid_y};
+  ASSERT_TRUE(drag(right_edge, {}, to_the_left));
+  auto saved = saved_change();
+  ASSERT_TRUE(saved) << "dragging the right edge changed nothing";
+  EXPECT_LT(saved->library.cols, 40);
+  EXPECT_EQ(saved->library.rows, 30) << "the right edge never changes the rows";
+  config_ = *saved;
+  ASSERT_TRUE(sized_as_saved()) << describe(rect());
+  EXPECT_LE(std::abs(rect().right - (to_the_left.x + 2)), tolerance) << describe(rect());
+  EXPECT_EQ(rect().bottom, area.bottom) << "still as high as the work area";
+
+  const int mid_x = (rect().left + rect().right) / 2;
+  const POINT bottom_edge{mid_x, area.bottom - 2};
+  const POINT upwards{mid_x, bottom_edge.y - 250};
+  ASSERT_TRUE(drag(bottom_edge, {}, upwards));
+  saved = saved_change();
+  ASSERT_TRUE(saved) << "dragging the bottom edge changed nothing";
+  EXPECT_EQ(saved->library.cols, config_.library.cols) << "the bottom edge never changes columns";
+  EXPECT_LT(saved->library.rows, 30);
+  config_ = *saved;
+  ASSERT_TRUE(sized_as_saved()) << describe(rect());
+  EXPECT_LE(std::abs(rect().bottom - (upwards.y + 2)), tolerance) << describe(rect());
+  EXPECT_EQ(rect().left, area.left) << "the top-left corner never moves";
+  EXPECT_EQ(rect().top, area.top);
 }
 
 }  // namespace

@@ -131,6 +131,56 @@ TEST_F(E2eWindow, ShownOverTheBareDesktopTakesTheForeground) {
   EXPECT_TRUE(wait_visible(window_, false, 2s));
 }
 
+// Tabs full of tiles whose icons each come from a file of the system, every
+// one its own: a shown window asks for the icons of every tab at once and
+// keeps the icon workers busy for a while. The shown tab is empty, so that
+// painting stays cheap and the window answers at once.
+model::Config many_icons_config() {
+  model::Config config = model::first_run_config();
+  const model::Library& grid = config.library;
+  std::int32_t index = 0;
+  for (int t = 1; t < 40; ++t) {
+    model::Tab tab;
+    tab.name = std::to_string(t + 1);
+    for (std::uint16_t row = 0; row < grid.rows; ++row) {
+      for (std::uint16_t col = 0; col < grid.cols; ++col) {
+        model::Item item;
+        item.kind = model::ItemKind::app;
+        item.name = std::to_string(index);
+        item.target = "C:\\windows\\system32\\tool" + std::to_string(index) + ".exe";
+        item.icon = model::IconRef{"C:\\windows\\system32\\shell32.dll", index++ % 300};
+        item.row = row;
+        item.col = col;
+        tab.items.push_back(std::move(item));
+      }
+    }
+    config.library.tabs.push_back(std::move(tab));
+  }
+  return config;
+}
+
+using E2eClosing = E2eTest;
+
+// Closing the program while its icon workers still make and post icons: the
+// workers are never stopped and post on while the program ends, which must
+// end it cleanly, with exit code 0, at any moment of the loading.
+TEST_F(E2eClosing, WhileIconsLoadEndsTheProgramCleanly) {
+  write_config(L"config.json", many_icons_config());
+  for (const Millis delay : {0ms, 30ms, 100ms, 300ms, 1000ms}) {
+    SCOPED_TRACE("closed " + std::to_string(delay.count()) + " ms after showing");
+    Process* program = nullptr;
+    const HWND window = start_to_window(program);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(toggle_to(window, true));
+    pump_for(delay);
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    const std::optional<DWORD> code = program->wait_exit();
+    ASSERT_TRUE(code) << "the program did not end; " << describe(message_boxes(program->id()))
+                      << " window " << IsWindow(window);
+    EXPECT_EQ(*code, 0u);
+  }
+}
+
 // The window shown at the pointer, in front of another program.
 class E2eShownWindow : public E2eWindow {
  protected:

@@ -1316,8 +1316,8 @@ TEST_F(Render, AFontThatCannotBeMadeEndsThePaintBeforeAnythingIsDrawn) {
 // A hidden window of its own, for the renderer's window target.
 class Window {
  public:
-  Window()
-      : hwnd_(CreateWindowExW(0, L"STATIC", L"render test", WS_POPUP, 0, 0, 300, 200, nullptr,
+  explicit Window(int width = 400, int height = 300)
+      : hwnd_(CreateWindowExW(0, L"STATIC", L"render test", WS_POPUP, 0, 0, width, height, nullptr,
                               nullptr, GetModuleHandleW(nullptr), nullptr)) {}
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -1366,6 +1366,24 @@ TEST(RenderWindow, TheTargetIsSizedFromTheLayoutAndNeverEmpty) {
   EXPECT_FALSE(r.hwnd_target);
   EXPECT_EQ(render::paint(r, in), S_OK);
   EXPECT_TRUE(r.hwnd_target);
+}
+
+// A window kept inside its work area is smaller than its layout: its target
+// has the window's size, so that what is drawn is not squeezed into it and
+// stays where the mouse finds it.
+TEST(RenderWindow, AWindowSmallerThanItsLayoutGetsATargetOfItsOwnSize) {
+  const ComApartment com;
+  const Window window(200, 150);
+  ASSERT_TRUE(window.get());
+  auto made = render::create(window.get());
+  ASSERT_TRUE(made);
+  render::Renderer& r = **made;
+  Scene scene;
+  ASSERT_GT(layout::window_size(scene.layout()).width, 200);
+  EXPECT_EQ(render::paint(r, scene.input()), S_OK);
+  ASSERT_TRUE(r.hwnd_target);
+  EXPECT_EQ(pixel_size(r).width, 200u);
+  EXPECT_EQ(pixel_size(r).height, 150u);
 }
 
 }  // namespace

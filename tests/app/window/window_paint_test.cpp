@@ -18,6 +18,7 @@
 #include "app/win/text.h"
 #include "app/window/window.h"
 #include "tests/app/support.h"
+#include "tests/app/window/state_window.h"
 
 namespace {
 
@@ -102,21 +103,11 @@ class Paint : public testing::Test {
     state_->change_config().library.tabs.clear();
     state_->icon_queue = std::make_shared<icons::IconQueue>();
 
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = window::wnd_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = TEST_CLASS;
-    RegisterClassExW(&wc);
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, TEST_CLASS, L"", WS_POPUP, 0, 0, 200, 200, nullptr,
-                            nullptr, wc.hInstance, state_.get());
+    hwnd_ = test::state_window(TEST_CLASS, *state_, 200, 200);
     ASSERT_TRUE(hwnd_);
   }
   void TearDown() override {
-    // The state is not the program's: its window goes without the program's
-    // shut-down.
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
+    test::destroy_state_window(hwnd_);
     std::error_code ignored;
     fs::remove_all(root_, ignored);
     OleUninitialize();
