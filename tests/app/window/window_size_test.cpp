@@ -31,7 +31,7 @@ class WindowSize : public testing::Test {
     // A finished resize saves the grid.
     state_->data_dir = test::fresh_temp_path(L"size");
     std::filesystem::create_directories(state_->data_dir);
-    state_->config = model::first_run_config();
+    state_->change_config() = model::first_run_config();
     state_->icon_queue = std::make_shared<icons::IconQueue>();
     hwnd_ = test::state_window(TEST_CLASS, *state_, 100, 100);
     ASSERT_TRUE(hwnd_);
@@ -45,8 +45,8 @@ class WindowSize : public testing::Test {
   }
 
   void set_grid(std::uint16_t cols, std::uint16_t rows) {
-    state_->config.library.cols = cols;
-    state_->config.library.rows = rows;
+    state_->change_config().library.cols = cols;
+    state_->change_config().library.rows = rows;
   }
 
   layout::Size area_size() const {
