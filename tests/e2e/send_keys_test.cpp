@@ -12,7 +12,6 @@
 namespace e2e {
 namespace {
 
-constexpr wchar_t PROBE_CLASS[] = L"VorlapanEditProbe";
 constexpr RECT PROBE_RECT = {60, 60, 460, 360};
 constexpr wchar_t USER_TEXT[] = L"ユーザーがコピーした内容";
 constexpr std::uint32_t PICTURE[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00123456};
@@ -124,18 +123,12 @@ class E2eSendKeys : public E2eTest {
     ASSERT_TRUE(window_);
     program_ = started;
 
-    const std::wstring place = std::to_wstring(PROBE_RECT.left) + L" " +
-                               std::to_wstring(PROBE_RECT.top) + L" " +
-                               std::to_wstring(PROBE_RECT.right - PROBE_RECT.left) + L" " +
-                               std::to_wstring(PROBE_RECT.bottom - PROBE_RECT.top);
-    std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE), place);
+    std::optional<Process> probe =
+        Process::start(dos_path(VORLAPAN_EDIT_PROBE), placement_arguments(PROBE_RECT));
     ASSERT_TRUE(probe);
     processes_.push_back(std::move(*probe));
-    const DWORD probe_id = processes_.back().id();
-    ASSERT_TRUE(wait_until([&] {
-      probe_ = probe_window(probe_id);
-      return probe_ && GetForegroundWindow() == probe_;
-    })) << "the probe did not come to the front";
+    probe_ = wait_edit_probe_in_front(processes_.back().id());
+    ASSERT_TRUE(probe_) << "the probe did not come to the front";
     edit_ = FindWindowExW(probe_, nullptr, L"Edit", nullptr);
     ASSERT_TRUE(edit_);
     ASSERT_TRUE(user_.copy(USER_TEXT, PRIVATE_BYTES));
@@ -150,16 +143,6 @@ class E2eSendKeys : public E2eTest {
     std::string text;
     while (text.size() < (1u << 20)) text += "大きなテキストの一行 0123456789\n";
     return text;
-  }
-
-  static HWND probe_window(DWORD process) {
-    for (HWND w = FindWindowW(PROBE_CLASS, nullptr); w;
-         w = FindWindowExW(nullptr, w, PROBE_CLASS, nullptr)) {
-      DWORD id = 0;
-      GetWindowThreadProcessId(w, &id);
-      if (id == process) return w;
-    }
-    return nullptr;
   }
 
   // Summons the launcher over the probe, so that the probe is the window it
