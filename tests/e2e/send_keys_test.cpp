@@ -229,6 +229,39 @@ TEST_F(E2eSendKeys, AMebibyteOfTextIsPastedWhole) {
   EXPECT_TRUE(users_clipboard_back()) << why();
 }
 
+// The window under the middle click is remembered for the keys, but it has
+// closed by the time the tile is clicked: they go to the window that was in
+// front when the launcher came up.
+TEST_F(E2eSendKeys, AKeyTileTypesIntoTheWindowInFrontWhenTheClickedOneHasClosed) {
+  const RECT clicked_rect{620, 440, 820, 590};
+  std::optional<Process> started =
+      Process::start(dos_path(VORLAPAN_E2E_PROBE), placement_arguments(clicked_rect));
+  ASSERT_TRUE(started);
+  processes_.push_back(std::move(*started));
+  Process& clicked = processes_.back();
+  HWND clicked_window = nullptr;
+  ASSERT_TRUE(wait_until([&] {
+    clicked_window = FindWindowW(L"VorlapanPassThroughProbe", nullptr);
+    return clicked_window && is_visible(clicked_window);
+  })) << "the clicked program did not come up";
+  // Above the window in front but not active: where the system would turn
+  // when the launcher hides without giving the foreground back itself.
+  OwnWindow between;
+  ASSERT_EQ(GetForegroundWindow(), probe_);
+  ASSERT_TRUE(sync_with(window_));  // start-up, with the hooks, is done
+
+  const int x = (clicked_rect.left + clicked_rect.right) / 2;
+  const int y = (clicked_rect.top + clicked_rect.bottom) / 2;
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 2"));
+  ASSERT_TRUE(wait_visible(window_, true));
+  ASSERT_TRUE(wait_painted_in_front(window_, config_.settings.theme));
+  clicked.kill();
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(clicked_window); }));
+  ASSERT_TRUE(click_shown_tile(0));
+  EXPECT_TRUE(edit_reads(L"X")) << why();
+  EXPECT_TRUE(wait_visible(window_, false)) << "a key tile hides the launcher";
+}
+
 // The remembered window has gone and the tile keeps the launcher open, so
 // the launcher itself stays in front: its Enter would launch the same tile
 // again, and again.
