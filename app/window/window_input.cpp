@@ -96,6 +96,16 @@ HWND typing_target(const WindowState& state) {
   return state.foreign_hwnd;
 }
 
+// The launcher hides only once the target has the foreground: hidden while
+// it is being deactivated, it would still count as the active window, and
+// Wine hands the foreground on to the next window under it instead.
+void give_foreground(WindowState& state, HWND target) {
+  const bool held_open = state.keep_open_once;
+  state.keep_open_once = true;
+  SetForegroundWindow(target);
+  state.keep_open_once = held_open;
+}
+
 }  // namespace
 
 void repaint(WindowState& state) { InvalidateRect(state.hwnd, nullptr, FALSE); }
@@ -194,7 +204,8 @@ void launch_tile(WindowState& state, model::Item item) {
   const bool stays = item.keep_open || state.pinned;
   if (item.kind == model::ItemKind::keys || item.kind == model::ItemKind::text) {
     const HWND target = typing_target(state);
-    if (target && IsWindow(target) && GetForegroundWindow() != target) SetForegroundWindow(target);
+    if (target && IsWindow(target) && GetForegroundWindow() != target)
+      give_foreground(state, target);
     if (!stays) hide(state);
     if (state.launcher) launch::send_keys_or_text(*state.launcher, item);
     return;

@@ -264,6 +264,11 @@ void Process::kill() {
   id_ = 0;
 }
 
+std::wstring placement_arguments(const RECT& r) {
+  return std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+         std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top);
+}
+
 std::optional<DWORD> run_unix(std::string_view command_line, Millis timeout) {
   // The handle Wine gives for a Linux process is never signalled, so the
   // command runs in a shell that leaves its exit status in a file.
@@ -371,6 +376,19 @@ void close_message_boxes(DWORD process_id) {
 }
 
 HWND foreground_window() { return GetForegroundWindow(); }
+
+HWND wait_edit_probe_in_front(DWORD process_id, Millis timeout) {
+  HWND probe = nullptr;
+  const bool in_front = wait_until(
+      [&] {
+        const std::vector<HWND> found = top_level_windows(EDIT_PROBE_CLASS, process_id);
+        probe = found.empty() ? nullptr : found.front();
+        return probe && GetForegroundWindow() == probe;
+      },
+      timeout);
+  // It answers once it is in its message loop, past its own SetForegroundWindow.
+  return in_front && sync_with(probe, timeout) ? probe : nullptr;
+}
 
 OwnWindow::OwnWindow() {
   register_own_window_class();

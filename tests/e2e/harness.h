@@ -79,6 +79,9 @@ class Process {
   DWORD id_ = 0;
 };
 
+// The command line that places a probe's window: "left top width height".
+std::wstring placement_arguments(const RECT& r);
+
 // Runs a command line of Linux programs with /bin/sh -c (no double quotes
 // in it) and waits for it; its exit status, or nothing when it could not be
 // started or did not end in time.
@@ -124,6 +127,13 @@ void close_message_boxes(DWORD process_id);
 
 // The foreground window of the desktop.
 HWND foreground_window();
+
+// The window of the edit probe of the process once it is in front and its
+// start-up is over, or null. The probe takes the foreground itself as it
+// starts: a window summoned before it is done would lose the foreground to
+// it again.
+inline constexpr wchar_t EDIT_PROBE_CLASS[] = L"VorlapanEditProbe";
+HWND wait_edit_probe_in_front(DWORD process_id, Millis timeout = PATIENCE);
 
 // A plain top-level window of the test process, shown at a place away from
 // the centre, that takes the foreground when asked: the "other program" a

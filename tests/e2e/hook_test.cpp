@@ -85,10 +85,8 @@ class E2eHook : public E2eTest {
 
   // The probe's window at the rectangle.
   HWND start_probe(const RECT& r) {
-    const std::wstring arguments = std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
-                                   std::to_wstring(r.right - r.left) + L" " +
-                                   std::to_wstring(r.bottom - r.top);
-    std::optional<Process> probe = Process::start(dos_path(VORLAPAN_E2E_PROBE), arguments);
+    std::optional<Process> probe =
+        Process::start(dos_path(VORLAPAN_E2E_PROBE), placement_arguments(r));
     if (!probe) return nullptr;
     processes_.push_back(std::move(*probe));
     const DWORD id = processes_.back().id();

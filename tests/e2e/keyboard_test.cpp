@@ -110,6 +110,42 @@ TEST_F(E2eKeyboard, AStyleCopiedOntoTheFocusedTile) {
   expect_unsaved();
 }
 
+// With tiles selected by Ctrl+click the paste goes to them, in place of the
+// tile under the keyboard focus.
+TEST_F(E2eKeyboard, AStylePastedOntoTheCtrlClickSelectionOnly) {
+  for (std::uint16_t col = 0; col < 3; ++col)
+    config_.library.tabs[0].items.push_back(recorder_tile("lower" + std::to_string(col), 1, col));
+  start_shown();
+  ASSERT_TRUE(keys("Down ctrl+shift+c"));
+  const std::string select = "keydown ctrl mousemove " + at(cell_point(1, 0)) +
+                             " click 1 mousemove " + at(cell_point(1, 2)) + " click 1 keyup ctrl";
+  ASSERT_TRUE(xdotool(select));
+  // The pointer now puts the focus on a tile that is not selected.
+  ASSERT_TRUE(xdotool("mousemove " + at(cell_point(0, 2)) + " sleep 0.1"));
+  ASSERT_TRUE(keys("ctrl+shift+v"));
+
+  const auto saved = saved_change();
+  ASSERT_TRUE(saved);
+  const model::Tab& before = config_.library.tabs[0];
+  const model::Tab& after = saved->library.tabs[0];
+  const model::TileStyle& copied = item_at(before, 0, 0)->style;
+  ASSERT_NE(copied, model::TileStyle{});
+  struct Expected {
+    std::uint16_t row, col;
+    bool styled;
+  };
+  const Expected tiles[] = {
+      {0, 0, true}, {0, 2, false}, {1, 0, true}, {1, 1, false}, {1, 2, true},
+  };
+  for (const Expected& t : tiles) {
+    SCOPED_TRACE(std::to_string(t.row) + ", " + std::to_string(t.col));
+    const model::Item* tile = item_at(after, t.row, t.col);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->style, t.styled ? copied : item_at(before, t.row, t.col)->style);
+  }
+  EXPECT_FALSE(path_exists(record_file_)) << "Ctrl+click selects, it does not launch";
+}
+
 TEST_F(E2eKeyboard, EscEmptiesTheSelectionBeforeItHides) {
   const std::string ctrl_clicks = "keydown ctrl mousemove " + at(cell_point(0, 0)) +
                                   " click 1 mousemove " + at(cell_point(0, 2)) +

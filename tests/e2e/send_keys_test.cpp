@@ -12,7 +12,6 @@
 namespace e2e {
 namespace {
 
-constexpr wchar_t PROBE_CLASS[] = L"VorlapanEditProbe";
 constexpr RECT PROBE_RECT = {60, 60, 460, 360};
 constexpr wchar_t USER_TEXT[] = L"ユーザーがコピーした内容";
 constexpr std::uint32_t PICTURE[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00123456};
@@ -124,18 +123,12 @@ class E2eSendKeys : public E2eTest {
     ASSERT_TRUE(window_);
     program_ = started;
 
-    const std::wstring place = std::to_wstring(PROBE_RECT.left) + L" " +
-                               std::to_wstring(PROBE_RECT.top) + L" " +
-                               std::to_wstring(PROBE_RECT.right - PROBE_RECT.left) + L" " +
-                               std::to_wstring(PROBE_RECT.bottom - PROBE_RECT.top);
-    std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE), place);
+    std::optional<Process> probe =
+        Process::start(dos_path(VORLAPAN_EDIT_PROBE), placement_arguments(PROBE_RECT));
     ASSERT_TRUE(probe);
     processes_.push_back(std::move(*probe));
-    const DWORD probe_id = processes_.back().id();
-    ASSERT_TRUE(wait_until([&] {
-      probe_ = probe_window(probe_id);
-      return probe_ && GetForegroundWindow() == probe_;
-    })) << "the probe did not come to the front";
+    probe_ = wait_edit_probe_in_front(processes_.back().id());
+    ASSERT_TRUE(probe_) << "the probe did not come to the front";
     edit_ = FindWindowExW(probe_, nullptr, L"Edit", nullptr);
     ASSERT_TRUE(edit_);
     ASSERT_TRUE(user_.copy(USER_TEXT, PRIVATE_BYTES));
@@ -150,16 +143,6 @@ class E2eSendKeys : public E2eTest {
     std::string text;
     while (text.size() < (1u << 20)) text += "大きなテキストの一行 0123456789\n";
     return text;
-  }
-
-  static HWND probe_window(DWORD process) {
-    for (HWND w = FindWindowW(PROBE_CLASS, nullptr); w;
-         w = FindWindowExW(nullptr, w, PROBE_CLASS, nullptr)) {
-      DWORD id = 0;
-      GetWindowThreadProcessId(w, &id);
-      if (id == process) return w;
-    }
-    return nullptr;
   }
 
   // Summons the launcher over the probe, so that the probe is the window it
@@ -244,6 +227,39 @@ TEST_F(E2eSendKeys, AMebibyteOfTextIsPastedWhole) {
   const std::wstring wanted = to_utf16(keys::with_crlf_line_ends(big_text()));
   EXPECT_TRUE(edit_reads(wanted, 60s)) << why();
   EXPECT_TRUE(users_clipboard_back()) << why();
+}
+
+// The window under the middle click is remembered for the keys, but it has
+// closed by the time the tile is clicked: they go to the window that was in
+// front when the launcher came up.
+TEST_F(E2eSendKeys, AKeyTileTypesIntoTheWindowInFrontWhenTheClickedOneHasClosed) {
+  const RECT clicked_rect{620, 440, 820, 590};
+  std::optional<Process> started =
+      Process::start(dos_path(VORLAPAN_E2E_PROBE), placement_arguments(clicked_rect));
+  ASSERT_TRUE(started);
+  processes_.push_back(std::move(*started));
+  Process& clicked = processes_.back();
+  HWND clicked_window = nullptr;
+  ASSERT_TRUE(wait_until([&] {
+    clicked_window = FindWindowW(L"VorlapanPassThroughProbe", nullptr);
+    return clicked_window && is_visible(clicked_window);
+  })) << "the clicked program did not come up";
+  // Above the window in front but not active: where the system would turn
+  // when the launcher hides without giving the foreground back itself.
+  OwnWindow between;
+  ASSERT_EQ(GetForegroundWindow(), probe_);
+  ASSERT_TRUE(sync_with(window_));  // start-up, with the hooks, is done
+
+  const int x = (clicked_rect.left + clicked_rect.right) / 2;
+  const int y = (clicked_rect.top + clicked_rect.bottom) / 2;
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 2"));
+  ASSERT_TRUE(wait_visible(window_, true));
+  ASSERT_TRUE(wait_painted_in_front(window_, config_.settings.theme));
+  clicked.kill();
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(clicked_window); }));
+  ASSERT_TRUE(click_shown_tile(0));
+  EXPECT_TRUE(edit_reads(L"X")) << why();
+  EXPECT_TRUE(wait_visible(window_, false)) << "a key tile hides the launcher";
 }
 
 // The remembered window has gone and the tile keeps the launcher open, so

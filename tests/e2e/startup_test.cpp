@@ -369,5 +369,103 @@ TEST_F(E2eStartup, SecondStartTogglesTheRunningWindow) {
   EXPECT_TRUE(message_boxes(first->id()).empty()) << describe(message_boxes(first->id()));
 }
 
+// WM_CLOSE (Alt+F4 on the focused window) ends the program as 終了 does:
+// with its window shown and painted and its workers started, the process
+// ends by itself, and with it the single instance, so the next start is
+// the instance again.
+TEST_F(E2eStartup, WmCloseEndsTheProgramAndTheNextStartIsTheInstance) {
+  model::Config config = model::first_run_config();
+  model::Item tile;
+  tile.kind = model::ItemKind::app;
+  tile.name = "記録";
+  tile.target = to_utf8(dos_path(VORLAPAN_ARG_RECORDER).wstring());
+  config.library.tabs[0].items.push_back(std::move(tile));
+  write_config(L"config.json", config);
+  Process* first = nullptr;
+  const HWND window = start_to_window(first);
+  ASSERT_TRUE(window);
+  expect_window_built_from(window, config);
+
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  const auto exit_code = first->wait_exit();
+  ASSERT_TRUE(exit_code) << "the program runs on after WM_CLOSE";
+  EXPECT_EQ(*exit_code, 0u);
+  EXPECT_FALSE(instance_mutex_exists());
+  EXPECT_FALSE(IsWindow(window));
+
+  Process* next = nullptr;
+  const HWND again = start_to_window(next);
+  ASSERT_TRUE(again) << "the next start did not become the instance";
+  EXPECT_TRUE(toggle_to(again, true));
+  EXPECT_TRUE(next->running());
+}
+
+// A window of the test that holds a hot-key, as another program would, and
+// counts how often it fires.
+class HotKeyHolder {
+ public:
+  HotKeyHolder(UINT modifiers, UINT vk)
+      : hwnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr)) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&fired_));
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&count_hot_keys));
+    if (!RegisterHotKey(hwnd_, 1, modifiers, vk)) error_ = GetLastError();
+  }
+  HotKeyHolder(const HotKeyHolder&) = delete;
+  HotKeyHolder& operator=(const HotKeyHolder&) = delete;
+  ~HotKeyHolder() {
+    UnregisterHotKey(hwnd_, 1);
+    DestroyWindow(hwnd_);
+  }
+  // The system's error when the hot-key could not be registered.
+  DWORD error() const { return error_; }
+  int fired() const { return fired_; }
+
+ private:
+  static LRESULT CALLBACK count_hot_keys(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_HOTKEY) ++*reinterpret_cast<int*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  HWND hwnd_;
+  int fired_ = 0;
+  DWORD error_ = 0;
+};
+
+// Another program holds the open key's hot-key: the warning comes once the
+// window exists, and the program runs on without the hot-key, which stays
+// the other program's.
+TEST_F(E2eStartup, AnOpenKeyTakenByAnotherProgramIsReportedAndTheProgramRunsOn) {
+  HotKeyHolder holder(MOD_CONTROL | MOD_ALT, 'V');
+  ASSERT_EQ(holder.error(), 0u) << os_error_text(holder.error());
+  model::Config config = model::first_run_config();
+  config.settings.open_key = model::OpenKeyCombo{MOD_CONTROL | MOD_ALT, 'V'};
+  write_config(L"config.json", config);
+
+  Process& program = start_program();
+  const auto box = wait_message_box(program.id());
+  ASSERT_TRUE(box) << "no warning box";
+  EXPECT_EQ(box->caption, "Vorlapan");
+  EXPECT_EQ(box->text, "開くキーの組み合わせはほかのアプリが使っています。設定で変えてください。");
+  EXPECT_TRUE(find_main_window(program.id())) << "the warning came before the window";
+  close_message_box(box->hwnd);
+
+  const HWND window = wait_main_window(program.id());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wait_until([&] { return message_boxes(program.id()).empty(); }))
+      << describe(message_boxes(program.id()));
+  expect_window_built_from(window, config);
+  EXPECT_TRUE(toggle_to(window, false));
+
+  // Keys reach Wine through the window with the X focus.
+  OwnWindow other;
+  ASSERT_TRUE(other.activate());
+  ASSERT_TRUE(xdotool("key ctrl+alt+v"));
+  EXPECT_TRUE(wait_until([&] { return holder.fired() == 1; })) << holder.fired();
+  ASSERT_TRUE(sync_with(window));
+  pump_for(300ms);
+  EXPECT_FALSE(is_visible(window)) << "the hot-key reached the program after all";
+  EXPECT_TRUE(program.running());
+}
+
 }  // namespace
 }  // namespace e2e

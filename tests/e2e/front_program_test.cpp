@@ -1,0 +1,131 @@
+// What the launcher does about the program in front of it: the tab assigned
+// to that program comes up when the launcher is summoned over it, and a tile
+// that keeps the launcher open keeps it on the screen while the program it
+// started takes the foreground. The edit probe plays the other program.
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/launcher_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr model::Color ASSIGNED_BG = 0x3366CC;
+
+std::string probe_path() { return to_utf8(dos_path(VORLAPAN_EDIT_PROBE).wstring()); }
+
+// The edit probes on the desktop, whoever started them.
+std::vector<HWND> probe_windows() {
+  std::vector<HWND> found;
+  for (HWND w = FindWindowW(EDIT_PROBE_CLASS, nullptr); w;
+       w = FindWindowExW(nullptr, w, EDIT_PROBE_CLASS, nullptr))
+    found.push_back(w);
+  return found;
+}
+
+class E2eFrontProgram : public LauncherTest {
+ protected:
+  void TearDown() override {
+    // The probes the program started are not the test's processes.
+    for (HWND probe : probe_windows()) PostMessageW(probe, WM_CLOSE, 0, 0);
+    wait_until([] { return probe_windows().empty(); });
+    LauncherTest::TearDown();
+  }
+
+  // Starts the program on config_ with its window hidden.
+  void start_hidden() {
+    write_config(L"config.json", config_);
+    Process* started = nullptr;
+    window_ = start_to_window(started);
+    ASSERT_TRUE(window_);
+    program_ = started;
+  }
+
+  // Shows the window at the centre over whatever is in front, and keeps
+  // where it went.
+  void summon() {
+    ASSERT_TRUE(show());
+    const auto info = window_info(window_);
+    ASSERT_TRUE(info);
+    origin_ = POINT{info->rect.left, info->rect.top};
+  }
+
+  // The colour inside the tile at (0, 0), clear of its icon and name.
+  std::optional<std::uint32_t> first_tile_colour() const {
+    const layout::Rect t = layout::tile_rect(metrics(), 0, 0);
+    return screen_pixel(origin_.x + t.left + (t.right - t.left) / 10 + 2,
+                        origin_.y + t.top + (t.bottom - t.top) / 4);
+  }
+};
+
+// The second tab names the probe's program, in capitals as a hand-edited
+// file may; only it has a coloured tile at (0, 0).
+TEST_F(E2eFrontProgram, TheTabAssignedToTheProgramInFrontIsShownAndSaved) {
+  config_ = model::first_run_config();
+  config_.library.cols = 3;
+  config_.library.rows = 2;
+  model::Item coloured = tile(model::ItemKind::url, "色", "https://example.invalid/", 0, 0);
+  coloured.style.bg = ASSIGNED_BG;
+  coloured.style.show_name = false;
+  config_.library.tabs = {tab("一"), tab("二")};
+  config_.library.tabs[1].items.push_back(std::move(coloured));
+  std::string assigned = probe_path();
+  for (char& c : assigned) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  config_.library.tabs[1].app = assigned;
+  ASSERT_TRUE(move_cursor(2, 2));  // away from the window: no tile is hot
+  start_hidden();
+
+  // In front of a program with no tab of its own: the last tab stays.
+  {
+    OwnWindow other;
+    ASSERT_TRUE(other.activate());
+    summon();
+    expect_unsaved();
+    EXPECT_FALSE(near_colour(first_tile_colour(), ASSIGNED_BG, 8));
+    ASSERT_TRUE(toggle_to(window_, false));
+  }
+
+  std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE));
+  ASSERT_TRUE(probe);
+  processes_.push_back(std::move(*probe));
+  ASSERT_TRUE(wait_edit_probe_in_front(processes_.back().id()))
+      << "the probe did not come to the front";
+  summon();
+  const auto saved = saved_change();
+  ASSERT_TRUE(saved) << "last_tab was not saved";
+  EXPECT_EQ(saved->library.last_tab, 1u);
+  EXPECT_EQ(saved->library.tabs, config_.library.tabs);
+  EXPECT_TRUE(wait_until([&] { return near_colour(first_tile_colour(), ASSIGNED_BG, 8); }))
+      << "the assigned tab is not the one shown";
+}
+
+// Two tiles start the probe; the first keeps the launcher open.
+TEST_F(E2eFrontProgram, AKeepOpenTileStaysWhileTheProgramItStartedTakesTheForeground) {
+  config_ = model::first_run_config();
+  config_.library.cols = 2;
+  config_.library.rows = 1;
+  std::vector<model::Item> items;
+  items.push_back(tile(model::ItemKind::app, "開いたまま", probe_path(), 0, 0));
+  items.back().keep_open = true;
+  items.push_back(tile(model::ItemKind::app, "閉じる", probe_path(), 0, 1));
+  config_.library.tabs = {tab("一", std::move(items))};
+  start_shown();
+
+  ASSERT_TRUE(click(cell_point(0, 0)));
+  HWND started = nullptr;
+  ASSERT_TRUE(wait_until([&] {
+    const std::vector<HWND> probes = probe_windows();
+    started = probes.empty() ? nullptr : probes.front();
+    return started && foreground_window() == started;
+  })) << "the started program did not take the foreground; "
+      << describe(message_boxes(program_->id()));
+  EXPECT_FALSE(wait_visible(window_, false, 1s)) << "the launcher hid behind the program";
+
+  ASSERT_TRUE(click(cell_point(0, 1)));
+  EXPECT_TRUE(wait_visible(window_, false)) << "a tile without keep_open left the launcher open";
+  EXPECT_TRUE(wait_until([] { return probe_windows().size() == 2; }));
+}
+
+}  // namespace
+}  // namespace e2e
