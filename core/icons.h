@@ -70,10 +70,6 @@ std::optional<std::uint32_t> content_extent(const Image& image);
 // answers every image request with such a 1 × 1 placeholder.
 bool is_blank(const Image& image);
 
-// The shell's parsing name of a special folder, as the launcher opens it;
-// empty for an index out of range.
-std::string_view special_folder_path(shell::SpecialFolder folder);
-
 // Where a Windows function's icon comes from: an icon of a system file, or
 // (no index) the shell's image of a system tool. The file begins with
 // "%SystemRoot%".

@@ -215,23 +215,6 @@ TEST(IconsIsBlank, NothingDrawnWhenEveryAlphaIsZero) {
   EXPECT_FALSE(icons::is_blank(Canvas(4, 4).alpha(3, 3, 1).image));
 }
 
-TEST(IconsSources, SpecialFoldersByKey) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"desktop", "shell:Desktop"},
-      {"control_panel", "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}"},
-      {"pictures", "shell:My Pictures"},
-      {"videos", "shell:My Video"},  // no final s
-      {"common_startup", "shell:Common Startup"},
-      {"system32", "shell:System"},
-      {"program_files", "shell:ProgramFiles"},
-      {"net_hood", "shell:NetHood"},
-      {"Videos", ""},  // keys match exactly
-      {"", ""},
-  };
-  for (const auto& [key, path] : cases)
-    EXPECT_EQ(icons::special_folder_path(shell::special_folder_from_key(key)), path) << key;
-}
-
 TEST(IconsSources, WindowsFunctionsByKey) {
   constexpr std::string_view kShell32 = "%SystemRoot%\\System32\\shell32.dll";
   constexpr std::string_view kImageres = "%SystemRoot%\\System32\\imageres.dll";
