@@ -187,13 +187,14 @@ HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
   const std::uint32_t dpi = layout.dpi;
   if (formats_fit(renderer, dpi, fonts)) return S_OK;
   IDWriteFactory* dwrite = renderer.dwrite_factory.Get();
-  auto title = title_format(dwrite, fonts.title, dpi);
+  const model::FontSet drawn = drawn_fonts(fonts);
+  auto title = title_format(dwrite, drawn.title, dpi);
   if (!title) return title.error();
-  auto name = text_format(dwrite, fonts.name, dpi, false);
+  auto name = text_format(dwrite, drawn.name, dpi, false);
   if (!name) return name.error();
-  auto tab = text_format(dwrite, fonts.tab, dpi, true);
+  auto tab = text_format(dwrite, drawn.tab, dpi, true);
   if (!tab) return tab.error();
-  auto tab_active = text_format(dwrite, fonts.tab_active, dpi, true);
+  auto tab_active = text_format(dwrite, drawn.tab_active, dpi, true);
   if (!tab_active) return tab_active.error();
   // Sized so that the pin glyph is 0.6 of the button, whatever the DPI.
   const float glyph_pt =
