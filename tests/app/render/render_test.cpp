@@ -381,8 +381,8 @@ class RefusingFactory : public IDWriteFactory {
   }
   HRESULT STDMETHODCALLTYPE CreateGdiCompatibleTextLayout(const WCHAR* t, UINT32 n,
                                                           IDWriteTextFormat* f, FLOAT w, FLOAT h,
-                                                          FLOAT d, const DWRITE_MATRIX* m,
-                                                          BOOL g, IDWriteTextLayout** l) override {
+                                                          FLOAT d, const DWRITE_MATRIX* m, BOOL g,
+                                                          IDWriteTextLayout** l) override {
     return real_->CreateGdiCompatibleTextLayout(t, n, f, w, h, d, m, g, l);
   }
   HRESULT STDMETHODCALLTYPE CreateEllipsisTrimmingSign(IDWriteTextFormat* f,
@@ -398,8 +398,7 @@ class RefusingFactory : public IDWriteFactory {
     return real_->CreateNumberSubstitution(m, l, o, s);
   }
   HRESULT STDMETHODCALLTYPE CreateGlyphRunAnalysis(const DWRITE_GLYPH_RUN* r, FLOAT d,
-                                                   const DWRITE_MATRIX* t,
-                                                   DWRITE_RENDERING_MODE m,
+                                                   const DWRITE_MATRIX* t, DWRITE_RENDERING_MODE m,
                                                    DWRITE_MEASURING_MODE mm, FLOAT x, FLOAT y,
                                                    IDWriteGlyphRunAnalysis** a) override {
     return real_->CreateGlyphRunAnalysis(r, d, t, m, mm, x, y, a);
@@ -1308,6 +1307,118 @@ TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain
   // Everything comes back from the window's pixel caches.
   check_frame(paint(in));
   EXPECT_EQ(renderer().formats.title.Get(), title);
+}
+
+// A scene with an icon of its own, a stock icon and a picture, and its paint
+// input at two window sizes (four and five columns).
+struct CachedScene {
+  Scene scene = tile_scene(96);
+  render::PaintInput narrow;
+  render::PaintInput wide;
+
+  CachedScene() {
+    const model::Item& own = scene.add(tile_at(0, 0));
+    scene.add(tile_at(0, 1));  // still loading: the stock icon
+    scene.settings.background = picture_background(model::Fit::stretch);
+    const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
+    scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
+    scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
+        solid_image(s, s, STOCK_ICON);
+    narrow = scene.input();
+    narrow.picture = stripes();
+    scene.cols = 5;
+    wide = scene.input();
+    wide.picture = narrow.picture;
+  }
+};
+
+struct DeviceBitmaps {
+  std::vector<ID2D1Bitmap*> made;
+  explicit DeviceBitmaps(const render::Renderer& r) {
+    for (const auto& [key, bitmap] : r.icon_bitmaps) made.push_back(bitmap.Get());
+    for (const auto& [key, bitmap] : r.stock_bitmaps) made.push_back(bitmap.Get());
+    for (const auto& [key, bitmap] : r.picture_bitmaps) made.push_back(bitmap.Get());
+  }
+};
+
+// The frame is opaque, so that its text is drawn with ClearType; a frame of
+// another size shares the target's device bitmaps, which are not made again.
+TEST_F(Render, AFrameOfANewSizeIsOpaqueAndKeepsTheDeviceBitmaps) {
+  CachedScene s;
+  new_canvas(s.wide.layout);
+  ASSERT_EQ(render::paint(renderer(), s.narrow), S_OK);
+  const DeviceBitmaps before(renderer());
+  ASSERT_EQ(before.made.size(), 3u);
+  ID2D1BitmapRenderTarget* const first_frame = renderer().frame.Get();
+
+  ASSERT_EQ(render::paint(renderer(), s.wide), S_OK);
+  ASSERT_NE(renderer().frame.Get(), first_frame);
+  const D2D1_SIZE_U size = renderer().frame->GetPixelSize();
+  EXPECT_EQ(size.width, static_cast<UINT32>(layout::window_size(s.wide.layout).width));
+  const D2D1_PIXEL_FORMAT format = renderer().frame->GetPixelFormat();
+  EXPECT_EQ(format.format, DXGI_FORMAT_B8G8R8A8_UNORM);
+  EXPECT_EQ(format.alphaMode, D2D1_ALPHA_MODE_IGNORE);
+  EXPECT_EQ(DeviceBitmaps(renderer()).made, before.made);
+
+  const Pixels px = read();
+  const CellProbe a = probe(s.wide.layout, 0, 0);
+  const CellProbe b = probe(s.wide.layout, 0, 1);
+  EXPECT_TRUE(looks_like(px.at(a.middle.x, a.middle.y), OWN_ICON));
+  EXPECT_TRUE(looks_like(px.at(b.middle.x, b.middle.y), STOCK_ICON));
+}
+
+// A lost device may first show when the frame is made or read, not only at
+// EndDraw: the target and its bitmaps must go then too, or every later paint
+// would fail on the dead target.
+TEST_F(Render, ALostDeviceWhereTheFrameIsMadeOrReadMakesTheTargetAnew) {
+  enum class Call { make_frame, frame_bitmap };
+  struct Case {
+    const char* what;
+    Call failing;
+    HRESULT error;
+    HRESULT reported;
+  };
+  const Case cases[] = {
+      {"making the frame: lost device", Call::make_frame, RECREATE_TARGET, S_OK},
+      {"making the frame: out of memory", Call::make_frame, E_OUTOFMEMORY, E_OUTOFMEMORY},
+      {"reading the frame: lost device", Call::frame_bitmap, RECREATE_TARGET, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CachedScene s;
+    new_canvas(s.wide.layout);
+    canvas_size_ = layout::window_size(s.wide.layout);
+    ASSERT_EQ(render::paint(renderer(), s.narrow), S_OK);
+
+    // From here on the calls fail on the target the device was lost with.
+    const win::ComPtr<ID2D1RenderTarget> lost = renderer().target;
+    const render::FrameCalls direct = render::direct_frame_calls();
+    render::FrameCalls& calls = renderer().frame_calls;
+    calls = direct;
+    if (c.failing == Call::make_frame)
+      calls.make_frame = [&](ID2D1RenderTarget* target, D2D1_SIZE_U pixels,
+                             ID2D1BitmapRenderTarget** frame) {
+        return target == lost.Get() ? c.error : direct.make_frame(target, pixels, frame);
+      };
+    else
+      calls.frame_bitmap = [&](ID2D1BitmapRenderTarget* frame, ID2D1Bitmap** bitmap) {
+        return renderer().target.Get() == lost.Get() ? c.error : direct.frame_bitmap(frame, bitmap);
+      };
+
+    EXPECT_EQ(render::paint(renderer(), s.wide), c.reported);
+    EXPECT_FALSE(renderer().target);
+    EXPECT_FALSE(renderer().frame);
+    EXPECT_TRUE(DeviceBitmaps(renderer()).made.empty());
+
+    // The next paint makes a new target, and every bitmap again from the
+    // window's pixel caches.
+    const Pixels px = paint(s.wide);
+    EXPECT_NE(renderer().target.Get(), lost.Get());
+    EXPECT_EQ(DeviceBitmaps(renderer()).made.size(), 3u);
+    const CellProbe a = probe(s.wide.layout, 0, 0);
+    EXPECT_TRUE(looks_like(px.at(a.middle.x, a.middle.y), OWN_ICON));
+    calls = direct;
+  }
 }
 
 // Pixels that differ between two paints, inside the rectangles or outside.
