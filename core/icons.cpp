@@ -75,7 +75,7 @@ std::optional<ImageSize> decode_size(std::uint64_t width, std::uint64_t height,
   if (!image_bytes(width, height, MAX_FRAME_PIXELS)) return std::nullopt;
   const ImageSize size =
       scaled_to_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), limit);
-  if (!image_bytes(size.width, size.height)) return std::nullopt;
+  if (std::max(size.width, size.height) > MAX_DECODED_SIDE) return std::nullopt;
   return size;
 }
 
