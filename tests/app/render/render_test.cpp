@@ -1264,17 +1264,32 @@ TEST_F(Render, ListLabelsStayOnOneLineInTheirRectangle) {
 
 // --- Resources -------------------------------------------------------------------
 
-TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain) {
+// A scene with an icon of its own, a stock icon and a picture, and its paint
+// input at two window sizes (four and five columns).
+struct CachedScene {
   Scene scene = tile_scene(96);
-  const model::Item& own = scene.add(tile_at(0, 0));
-  scene.add(tile_at(0, 1));  // still loading: the stock icon
-  scene.settings.background = picture_background(model::Fit::stretch);
-  const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
-  scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
-  scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
-      solid_image(s, s, STOCK_ICON);
-  render::PaintInput in = scene.input();
-  in.picture = stripes();
+  render::PaintInput narrow;
+  render::PaintInput wide;
+
+  CachedScene() {
+    const model::Item& own = scene.add(tile_at(0, 0));
+    scene.add(tile_at(0, 1));  // still loading: the stock icon
+    scene.settings.background = picture_background(model::Fit::stretch);
+    const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
+    scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
+    scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
+        solid_image(s, s, STOCK_ICON);
+    narrow = scene.input();
+    narrow.picture = stripes();
+    scene.cols = 5;
+    wide = scene.input();
+    wide.picture = narrow.picture;
+  }
+};
+
+TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain) {
+  const CachedScene scene;
+  const render::PaintInput& in = scene.narrow;
 
   auto check_frame = [&](const Pixels& px) {
     const layout::Layout& l = in.layout;
@@ -1308,29 +1323,6 @@ TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain
   check_frame(paint(in));
   EXPECT_EQ(renderer().formats.title.Get(), title);
 }
-
-// A scene with an icon of its own, a stock icon and a picture, and its paint
-// input at two window sizes (four and five columns).
-struct CachedScene {
-  Scene scene = tile_scene(96);
-  render::PaintInput narrow;
-  render::PaintInput wide;
-
-  CachedScene() {
-    const model::Item& own = scene.add(tile_at(0, 0));
-    scene.add(tile_at(0, 1));  // still loading: the stock icon
-    scene.settings.background = picture_background(model::Fit::stretch);
-    const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
-    scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
-    scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
-        solid_image(s, s, STOCK_ICON);
-    narrow = scene.input();
-    narrow.picture = stripes();
-    scene.cols = 5;
-    wide = scene.input();
-    wide.picture = narrow.picture;
-  }
-};
 
 struct DeviceBitmaps {
   std::vector<ID2D1Bitmap*> made;
