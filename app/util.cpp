@@ -136,16 +136,32 @@ void center_window_on_point(HWND window, int x, int y) {
   SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
 }
 
-std::wstring unique_file_name(std::wstring_view name, const std::filesystem::path& folder) {
-  if (!something_at(folder / name)) return std::wstring(name);
+namespace {
+
+// The n-th name tried for a free file: the name itself, then the number
+// before the last dot (a leading dot starts no extension).
+std::wstring numbered_name(std::wstring_view name, unsigned long long n) {
+  if (n < 2) return std::wstring(name);
   const std::size_t dot = name.rfind(L'.');
   const bool has_extension = dot != std::wstring_view::npos && dot > 0;
-  const std::wstring_view stem = has_extension ? name.substr(0, dot) : name;
-  const std::wstring_view extension = has_extension ? name.substr(dot) : std::wstring_view();
-  for (unsigned long long n = 2;; ++n) {
-    std::wstring candidate(stem);
-    candidate += L"_" + std::to_wstring(n);
-    candidate += extension;
+  std::wstring candidate(has_extension ? name.substr(0, dot) : name);
+  candidate += L"_" + std::to_wstring(n);
+  if (has_extension) candidate += name.substr(dot);
+  return candidate;
+}
+
+// A folder, or a file that is being deleted, refuses access where a file
+// would report that it exists.
+bool name_taken(DWORD create_error, const std::filesystem::path& path) {
+  return create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS ||
+         (create_error == ERROR_ACCESS_DENIED && something_at(path));
+}
+
+}  // namespace
+
+std::wstring unique_file_name(std::wstring_view name, const std::filesystem::path& folder) {
+  for (unsigned long long n = 1;; ++n) {
+    std::wstring candidate = numbered_name(name, n);
     if (!something_at(folder / candidate)) return candidate;
   }
 }
@@ -154,27 +170,46 @@ std::wstring unique_restore_name(std::wstring_view name, const std::filesystem::
   return unique_file_name(name, folder);
 }
 
+std::expected<NewFile, DWORD> create_unique_file(const std::filesystem::path& folder,
+                                                 std::wstring_view name) {
+  for (unsigned long long n = 1;; ++n) {
+    std::filesystem::path path = folder / numbered_name(name, n);
+    win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return NewFile{std::move(file), std::move(path)};
+    const DWORD error = GetLastError();
+    if (!name_taken(error, path)) return std::unexpected(error);
+  }
+}
+
+DWORD write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    if (!WriteFile(file, bytes.data() + written, chunk, &n, nullptr) || n == 0) {
+      const DWORD error = GetLastError();
+      return error ? error : ERROR_WRITE_FAULT;
+    }
+    written += n;
+  }
+  return 0;
+}
+
 std::optional<std::filesystem::path> save_icon_file(const std::filesystem::path& folder,
                                                     std::wstring_view name,
                                                     std::span<const std::uint8_t> ico) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error && !std::filesystem::is_directory(folder)) return std::nullopt;
-  const std::filesystem::path path =
-      folder / unique_file_name(std::wstring(name) + L".ico", folder);
-  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::size_t written = 0;
-  while (written < ico.size()) {
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(ico.size() - written, 1u << 30));
-    if (!WriteFile(file.get(), ico.data() + written, chunk, &n, nullptr) || n == 0)
-      return std::nullopt;
-    written += n;
+  auto created = create_unique_file(folder, std::wstring(name) + L".ico");
+  if (!created) return std::nullopt;
+  if (write_all(created->file.get(), ico) != 0 || !created->file.close()) {
+    created->file.reset();
+    DeleteFileW(created->path.c_str());  // the name was only reserved
+    return std::nullopt;
   }
-  if (!file.close()) return std::nullopt;
-  return path;
+  return std::move(created->path);
 }
 
 std::string expand_env(std::string_view text) {

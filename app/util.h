@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include <thread>
 #include <typeinfo>
 #include <utility>
+
+#include "app/win/handle.h"
 
 namespace util {
 
@@ -36,6 +39,19 @@ void center_window_on_point(HWND window, int x, int y);
 // stem_2.ext, stem_3.ext, ...
 std::wstring unique_file_name(std::wstring_view name, const std::filesystem::path& folder);
 std::wstring unique_restore_name(std::wstring_view name, const std::filesystem::path& folder);
+
+// A new file, open for writing, under the first of the names above that is
+// free. The name is taken by creating the file, so two writers choosing at
+// the same moment never share one; the system's error code when the file
+// cannot be made.
+struct NewFile {
+  win::UniqueHandle file;
+  std::filesystem::path path;
+};
+std::expected<NewFile, DWORD> create_unique_file(const std::filesystem::path& folder,
+                                                 std::wstring_view name);
+// Writes all the bytes; the system's error code, 0 when all were written.
+DWORD write_all(HANDLE file, std::span<const std::uint8_t> bytes);
 // Writes the bytes as name.ico (made free) in the folder, creating it; the
 // full path, or none on failure.
 std::optional<std::filesystem::path> save_icon_file(const std::filesystem::path& folder,

@@ -39,33 +39,6 @@ void for_ring(const Image& image, std::uint32_t inset, Visit visit) {
     if (!visit(inset, y) || !visit(right, y)) return;
 }
 
-constexpr std::array<std::string_view, shell::SPECIAL_FOLDER_COUNT> SPECIAL_FOLDER_PATHS = {
-    "shell:Desktop",
-    "shell:MyComputerFolder",
-    "shell:NetworkPlacesFolder",
-    "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}",
-    "shell:RecycleBinFolder",
-    "shell:Personal",
-    "shell:My Pictures",
-    "shell:My Music",
-    "shell:My Video",
-    "shell:Favorites",
-    "shell:Recent",
-    "shell:History",
-    "shell:SendTo",
-    "shell:Start Menu",
-    "shell:Programs",
-    "shell:Startup",
-    "shell:Profile",
-    "shell:Common Start Menu",
-    "shell:Common Programs",
-    "shell:Common Startup",
-    "shell:Windows",
-    "shell:System",
-    "shell:ProgramFiles",
-    "shell:NetHood",
-};
-
 constexpr std::string_view SHELL32 = "%SystemRoot%\\System32\\shell32.dll";
 constexpr std::string_view IMAGERES = "%SystemRoot%\\System32\\imageres.dll";
 
@@ -102,7 +75,7 @@ std::optional<ImageSize> decode_size(std::uint64_t width, std::uint64_t height,
   if (!image_bytes(width, height, MAX_FRAME_PIXELS)) return std::nullopt;
   const ImageSize size =
       scaled_to_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), limit);
-  if (!image_bytes(size.width, size.height)) return std::nullopt;
+  if (std::max(size.width, size.height) > MAX_DECODED_SIDE) return std::nullopt;
   return size;
 }
 
@@ -153,10 +126,6 @@ bool is_blank(const Image& image) {
   for (std::size_t i = 3; i < image.pixels.size(); i += 4)
     if (image.pixels[i] != 0) return false;
   return true;
-}
-
-std::string_view special_folder_path(shell::SpecialFolder folder) {
-  return folder < SPECIAL_FOLDER_PATHS.size() ? SPECIAL_FOLDER_PATHS[folder] : std::string_view{};
 }
 
 std::optional<SystemIconSource> system_icon_source(shell::SystemAction action) {

@@ -39,8 +39,11 @@ std::optional<std::size_t> image_bytes(std::uint64_t width, std::uint64_t height
 
 // The largest frame a decoder is asked to read, before any scaling: a header
 // may claim far more pixels than its file holds, and the decoders would set
-// aside memory for what the header says.
-inline constexpr std::uint64_t MAX_FRAME_PIXELS = 256ull * 1024 * 1024;
+// aside memory for what the header says. A launcher's pictures are far
+// smaller.
+inline constexpr std::uint64_t MAX_FRAME_PIXELS = 64ull * 1024 * 1024;
+// The largest side of a decoded picture, after scaling.
+inline constexpr std::uint32_t MAX_DECODED_SIDE = 4096;
 
 struct ImageSize {
   std::uint32_t width = 0;
@@ -53,7 +56,7 @@ struct ImageSize {
 // limit and the other keeps the proportion, rounded down and at least 1.
 ImageSize scaled_to_limit(std::uint32_t width, std::uint32_t height, std::uint32_t limit);
 // The size to decode a width × height frame at, or none when the frame is
-// over the frame budget or its scaled pixels over the image budget.
+// over the frame budget or its scaled size over MAX_DECODED_SIDE.
 std::optional<ImageSize> decode_size(std::uint64_t width, std::uint64_t height,
                                      std::uint32_t limit);
 
@@ -69,10 +72,6 @@ std::optional<std::uint32_t> content_extent(const Image& image);
 // True when no pixel has any alpha: nothing would be drawn. Wine's shell
 // answers every image request with such a 1 × 1 placeholder.
 bool is_blank(const Image& image);
-
-// The shell's parsing name of a special folder, as the launcher opens it;
-// empty for an index out of range.
-std::string_view special_folder_path(shell::SpecialFolder folder);
 
 // Where a Windows function's icon comes from: an icon of a system file, or
 // (no index) the shell's image of a system tool. The file begins with

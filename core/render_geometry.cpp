@@ -21,13 +21,42 @@ TileShape tile_shape(const layout::Layout& layout, std::uint16_t row, std::uint1
   return {{tile.left + half, tile.top + half, tile.right - half, tile.bottom - half}, radius};
 }
 
+namespace {
+
+float within(std::optional<float> value, float fallback, float least, float most) {
+  if (!value || !(*value > 0)) return fallback;  // NaN compares false
+  return std::clamp(*value, least, most);
+}
+
+model::FontSpec drawn(model::FontSpec font, const model::FontSpec& fallback) {
+  font.size_pt = drawn_font_pt(font.size_pt, fallback.size_pt);
+  return font;
+}
+
+}  // namespace
+
+float drawn_font_pt(std::optional<float> size_pt, float fallback) {
+  return within(size_pt, fallback, MIN_FONT_PT, MAX_FONT_PT);
+}
+
+float drawn_line_factor(std::optional<float> line, float fallback) {
+  return within(line, fallback, MIN_LINE_FACTOR, MAX_LINE_FACTOR);
+}
+
+model::FontSet drawn_fonts(const model::FontSet& fonts) {
+  const model::FontSet defaults = model::default_font_set();
+  return {drawn(fonts.title, defaults.title), drawn(fonts.tab_active, defaults.tab_active),
+          drawn(fonts.tab, defaults.tab), drawn(fonts.name, defaults.name)};
+}
+
 NameFont name_font(const model::TileStyle& style, const model::FontSpec& global,
                    const layout::Layout& layout) {
   NameFont font;
   font.face = style.font ? style.font->face : global.face;
   font.bold = style.font ? style.font->bold : global.bold;
   font.italic = style.font ? style.font->italic : global.italic;
-  const float size_pt = style.size_pt ? *style.size_pt : global.size_pt;
+  const float size_pt = drawn_font_pt(
+      style.size_pt, drawn_font_pt(global.size_pt, model::default_font_set().name.size_pt));
   // A hand-made layout at 0 dpi must not divide by zero.
   const std::int32_t cell64 = std::max(1, layout::scale(64, layout.dpi));
   font.px = static_cast<float>(layout.cell) / static_cast<float>(cell64) *
@@ -38,6 +67,11 @@ NameFont name_font(const model::TileStyle& style, const model::FontSpec& global,
 LineSpacing name_line_spacing(float px, float line) {
   const float height = line * px;
   return {height, 0.88f * px + (height - px) / 2};
+}
+
+float name_line(const model::TileStyle& style, float global) {
+  return drawn_line_factor(style.line,
+                           drawn_line_factor(global, model::default_settings().name_line));
 }
 
 std::optional<model::Color> name_outline(const model::TileStyle& style,

@@ -45,6 +45,22 @@ struct TileShape {
 TileShape tile_shape(const layout::Layout& layout, std::uint16_t row, std::uint16_t col,
                      float frame_width);
 
+// Sizes in points and line-spacing factors come from the file as they were
+// written there: a font of 1e35 points has Direct2D build glyph geometry
+// past the end of the stack, and one near the float limit never finishes.
+// What is drawn stays within these bounds; a value that is no positive
+// number (NaN, zero, negative) gives the fallback instead. The configuration
+// keeps what it holds.
+inline constexpr float MIN_FONT_PT = 1;
+inline constexpr float MAX_FONT_PT = 200;
+inline constexpr float MIN_LINE_FACTOR = 0.5f;
+inline constexpr float MAX_LINE_FACTOR = 4;
+float drawn_font_pt(std::optional<float> size_pt, float fallback);
+float drawn_line_factor(std::optional<float> line, float fallback);
+// The window's four fonts as drawn, each size falling back to the default
+// font of its place.
+model::FontSet drawn_fonts(const model::FontSet& fonts);
+
 // The font of a tile's name: the style's face and size where it sets them,
 // else the global name font's. The size is given for a 64-DIP cell and
 // scaled with the real cell, so that names grow and shrink with the tiles.
@@ -66,6 +82,9 @@ struct LineSpacing {
   bool operator==(const LineSpacing&) const = default;
 };
 LineSpacing name_line_spacing(float px, float line);
+// The line-spacing factor of a tile's name: the style's own, else the global
+// one, as drawn.
+float name_line(const model::TileStyle& style, float global);
 
 // The outline colour of a name: the style's own, none when the style says
 // none, else the global outline (none: no outline).

@@ -15,31 +15,37 @@ struct Entry {
   std::string_view display_name;
 };
 
-constexpr std::array<Entry, SPECIAL_FOLDER_COUNT> SPECIAL_FOLDERS = {{
-    {"desktop", "デスクトップ"},
-    {"pc", "PC"},
-    {"network", "ネットワーク"},
-    {"control_panel", "すべてのコントロール パネル項目"},
-    {"recycle_bin", "ごみ箱"},
-    {"documents", "ドキュメント"},
-    {"pictures", "ピクチャ"},
-    {"music", "ミュージック"},
-    {"videos", "ビデオ"},
-    {"favorites", "お気に入り"},
-    {"recent", "最近使った項目"},
-    {"history", "履歴"},
-    {"send_to", "送る"},
-    {"start_menu", "スタート メニュー"},
-    {"programs", "プログラム"},
-    {"startup", "スタートアップ"},
-    {"profile", "ユーザー フォルダー"},
-    {"common_start_menu", "スタート メニュー(全ユーザー)"},
-    {"common_programs", "プログラム(全ユーザー)"},
-    {"common_startup", "スタートアップ(全ユーザー)"},
-    {"windows", "Windows"},
-    {"system32", "System32"},
-    {"program_files", "Program Files"},
-    {"net_hood", "ネットワーク ショートカット"},
+struct FolderEntry {
+  std::string_view key;
+  std::string_view display_name;
+  std::string_view path;  // the shell's parsing name
+};
+
+constexpr std::array<FolderEntry, SPECIAL_FOLDER_COUNT> SPECIAL_FOLDERS = {{
+    {"desktop", "デスクトップ", "shell:Desktop"},
+    {"pc", "PC", "shell:MyComputerFolder"},
+    {"network", "ネットワーク", "shell:NetworkPlacesFolder"},
+    {"control_panel", "すべてのコントロール パネル項目", CONTROL_PANEL_PATH},
+    {"recycle_bin", "ごみ箱", "shell:RecycleBinFolder"},
+    {"documents", "ドキュメント", "shell:Personal"},
+    {"pictures", "ピクチャ", "shell:My Pictures"},
+    {"music", "ミュージック", "shell:My Music"},
+    {"videos", "ビデオ", "shell:My Video"},
+    {"favorites", "お気に入り", "shell:Favorites"},
+    {"recent", "最近使った項目", "shell:Recent"},
+    {"history", "履歴", "shell:History"},
+    {"send_to", "送る", "shell:SendTo"},
+    {"start_menu", "スタート メニュー", "shell:Start Menu"},
+    {"programs", "プログラム", "shell:Programs"},
+    {"startup", "スタートアップ", "shell:Startup"},
+    {"profile", "ユーザー フォルダー", "shell:Profile"},
+    {"common_start_menu", "スタート メニュー(全ユーザー)", "shell:Common Start Menu"},
+    {"common_programs", "プログラム(全ユーザー)", "shell:Common Programs"},
+    {"common_startup", "スタートアップ(全ユーザー)", "shell:Common Startup"},
+    {"windows", "Windows", "shell:Windows"},
+    {"system32", "System32", "shell:System"},
+    {"program_files", "Program Files", "shell:ProgramFiles"},
+    {"net_hood", "ネットワーク ショートカット", "shell:NetHood"},
 }};
 
 constexpr std::array<Entry, SYSTEM_ACTION_COUNT> SYSTEM_ACTIONS = {{
@@ -57,8 +63,8 @@ constexpr std::array<Entry, SYSTEM_ACTION_COUNT> SYSTEM_ACTIONS = {{
     {"disk_management", "ディスクの管理"},
 }};
 
-template <std::size_t N>
-constexpr std::uint8_t index_of_key(const std::array<Entry, N>& table, std::string_view key) {
+template <class Row, std::size_t N>
+constexpr std::uint8_t index_of_key(const std::array<Row, N>& table, std::string_view key) {
   for (std::size_t i = 0; i < N; ++i) {
     if (table[i].key == key) return static_cast<std::uint8_t>(i);
   }
@@ -72,9 +78,9 @@ constexpr SpecialFolder CONTROL_PANEL = index_of_key(SPECIAL_FOLDERS, "control_p
 // The empty id list names the desktop.
 constexpr SpecialFolder DESKTOP = index_of_key(SPECIAL_FOLDERS, "desktop");
 
-template <std::size_t N>
-constexpr Entry entry_at(const std::array<Entry, N>& table, std::uint8_t index) {
-  return index < N ? table[index] : Entry{};
+template <class Row, std::size_t N>
+constexpr Row entry_at(const std::array<Row, N>& table, std::uint8_t index) {
+  return index < N ? table[index] : Row{};
 }
 
 // --- Item id lists -------------------------------------------------------
@@ -189,6 +195,10 @@ std::string_view special_folder_key(SpecialFolder folder) {
 
 std::string_view special_folder_display_name(SpecialFolder folder) {
   return entry_at(SPECIAL_FOLDERS, folder).display_name;
+}
+
+std::string_view special_folder_path(SpecialFolder folder) {
+  return entry_at(SPECIAL_FOLDERS, folder).path;
 }
 
 std::string_view system_action_key(SystemAction action) {

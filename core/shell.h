@@ -20,6 +20,10 @@ inline constexpr SpecialFolder NO_SPECIAL_FOLDER = 255;
 inline constexpr SystemAction NO_SYSTEM_ACTION = 255;
 
 inline constexpr std::size_t SPECIAL_FOLDER_COUNT = 24;
+
+// The control panel's parsing name, also what a control-panel tile opens.
+inline constexpr std::string_view CONTROL_PANEL_PATH =
+    "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}";
 inline constexpr std::size_t SYSTEM_ACTION_COUNT = 12;
 
 // The key must match exactly, byte for byte.
@@ -44,6 +48,9 @@ SystemAction system_action_index(std::string_view key);
 // (NO_SPECIAL_FOLDER, NO_SYSTEM_ACTION included).
 std::string_view special_folder_key(SpecialFolder folder);
 std::string_view special_folder_display_name(SpecialFolder folder);
+// The shell's parsing name of a special folder: what the launcher opens and
+// what the icon pipeline asks the shell's image of.
+std::string_view special_folder_path(SpecialFolder folder);
 std::string_view system_action_key(SystemAction action);
 std::string_view system_action_display_name(SystemAction action);
 

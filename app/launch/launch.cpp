@@ -19,20 +19,6 @@
 namespace launch {
 namespace {
 
-constexpr std::string_view CONTROL_PANEL_PATH = "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}";
-
-// The shell parsing names of the special folders, by index.
-constexpr std::array<std::string_view, shell::SPECIAL_FOLDER_COUNT> SPECIAL_FOLDER_PATHS = {
-    "shell:Desktop",         "shell:MyComputerFolder", "shell:NetworkPlacesFolder",
-    CONTROL_PANEL_PATH,      "shell:RecycleBinFolder", "shell:Personal",
-    "shell:My Pictures",     "shell:My Music",         "shell:My Video",
-    "shell:Favorites",       "shell:Recent",           "shell:History",
-    "shell:SendTo",          "shell:Start Menu",       "shell:Programs",
-    "shell:Startup",         "shell:Profile",          "shell:Common Start Menu",
-    "shell:Common Programs", "shell:Common Startup",   "shell:Windows",
-    "shell:System",          "shell:ProgramFiles",     "shell:NetHood",
-};
-
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
 
 std::unexpected<std::string> last_error() { return failure(win::system_message(GetLastError())); }
@@ -67,10 +53,10 @@ std::expected<ShellTarget, std::string> shell_target(const model::Item& tile) {
     case model::ItemKind::special_folder: {
       const shell::SpecialFolder folder = shell::special_folder_from_key(tile.target);
       if (folder == shell::NO_SPECIAL_FOLDER) return failure("知らない特殊フォルダです");
-      return ShellTarget{win::to_utf16(SPECIAL_FOLDER_PATHS[folder]), dir};
+      return ShellTarget{win::to_utf16(shell::special_folder_path(folder)), dir};
     }
     case model::ItemKind::control_panel:
-      return ShellTarget{win::to_utf16(CONTROL_PANEL_PATH), dir};
+      return ShellTarget{win::to_utf16(shell::CONTROL_PANEL_PATH), dir};
     case model::ItemKind::app: {
       const std::wstring file = win::to_utf16(tile.target);
       return ShellTarget{file, tile.dir.empty() ? parent_folder(file) : dir};

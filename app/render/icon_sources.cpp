@@ -30,8 +30,6 @@ struct BitmapDeleter {
 };
 using BitmapOwner = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
 
-constexpr char CONTROL_PANEL[] = "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}";
-
 // The shell takes icon sides as 16-bit words (SHDefExtractIconW) or ints.
 bool shell_size(std::uint32_t size) { return size > 0 && size <= 0xFFFF; }
 
@@ -67,7 +65,7 @@ std::optional<Image> system_image(const std::string& target, std::uint32_t size)
 }
 
 std::optional<Image> special_folder_image(const std::string& target, std::uint32_t size) {
-  const std::string_view path = special_folder_path(shell::special_folder_from_key(target));
+  const std::string_view path = shell::special_folder_path(shell::special_folder_from_key(target));
   if (path.empty()) return std::nullopt;
   return parsing_name_image(path, size);
 }
@@ -169,7 +167,7 @@ std::optional<Image> item_icon(const model::Item& tile, std::uint32_t size) {
     case ItemKind::shell_item:
       return shell_item_image(tile.target, size);
     case ItemKind::control_panel:
-      return parsing_name_image(CONTROL_PANEL, size);
+      return parsing_name_image(shell::CONTROL_PANEL_PATH, size);
     case ItemKind::system:
       return system_image(tile.target, size);
     case ItemKind::special_folder:

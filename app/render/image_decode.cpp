@@ -1,14 +1,19 @@
 // Pictures and icon files decoded into premultiplied BGRA through the imaging
-// component. No size from a file is trusted: a frame is checked against the
-// frame budget before anything is read, and every buffer against the image
-// budget before it is allocated.
+// component. No size from a file is trusted: the headers are checked before a
+// decoder sees the file, a frame against the frame budget before anything is
+// read, and every buffer against the image budget before it is allocated.
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/render/icons.h"
 #include "app/render/image_wic.h"
+#include "app/win/handle.h"
+#include "core/image_header.h"
 
 namespace icons {
 
@@ -25,6 +30,54 @@ win::ComPtr<IWICImagingFactory> factory() {
 }  // namespace wic
 
 namespace {
+
+// A file read through a window of its bytes, so that walking a header byte by
+// byte does not cost a system call each. Opened without sharing for writes:
+// the file the decoder reads is the one whose headers were checked.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(const std::filesystem::path& path)
+      : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    LARGE_INTEGER size{};
+    if (file_ && GetFileSizeEx(file_.get(), &size))
+      size_ = static_cast<std::uint64_t>(size.QuadPart);
+  }
+  bool is_open() const { return static_cast<bool>(file_); }
+  std::uint64_t size() const override { return size_; }
+
+  bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset > size_ || out.size() > size_ - offset) return false;
+    if (offset < window_at_ || offset + out.size() > window_at_ + window_.size()) {
+      if (out.size() > WINDOW || !fill(offset)) return false;
+    }
+    std::memcpy(out.data(), window_.data() + (offset - window_at_), out.size());
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t WINDOW = 64 * 1024;
+
+  bool fill(std::uint64_t offset) {
+    window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WINDOW, size_ - offset)));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file_.get(), window_.data(), static_cast<DWORD>(window_.size()), &got, &at) ||
+        got != window_.size()) {
+      window_.clear();
+      return false;
+    }
+    window_at_ = offset;
+    return true;
+  }
+
+  win::UniqueHandle file_;
+  std::uint64_t size_ = 0;
+  std::uint64_t window_at_ = 0;
+  std::vector<std::uint8_t> window_;
+};
 
 // The first frame at its own size, or scaled down so that its larger side is
 // the limit.
@@ -75,6 +128,8 @@ std::optional<Image> to_pbgra_pixels(IWICBitmapSource* source) {
 }
 
 std::optional<Image> decode_image_file(const std::filesystem::path& path, std::uint32_t max_side) {
+  FileSource file(path);
+  if (!file.is_open() || !header_claims_fit(file)) return std::nullopt;
   const auto factory = wic::factory();
   if (!factory) return std::nullopt;
   win::ComPtr<IWICBitmapDecoder> decoder;
@@ -86,6 +141,8 @@ std::optional<Image> decode_image_file(const std::filesystem::path& path, std::u
 
 std::optional<Image> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                         std::uint32_t max_side) {
+  MemorySource source(bytes);
+  if (!header_claims_fit(source)) return std::nullopt;
   const auto factory = wic::factory();
   if (!factory || bytes.empty() || bytes.size() > MAXDWORD) return std::nullopt;
   win::ComPtr<IWICStream> stream;

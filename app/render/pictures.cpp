@@ -118,23 +118,12 @@ bool holds_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return content && std::ranges::equal(*content, bytes);
 }
 
-// Writes the bytes to a new (or truncated) file; a partly written file is
+// Writes the bytes to the new file and closes it; a partly written file is
 // removed again. The system's error code, 0 on success.
-DWORD write_whole(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return GetLastError();
-  std::size_t done = 0;
-  DWORD error = 0;
-  while (done < bytes.size() && error == 0) {
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!WriteFile(file.get(), bytes.data() + done, chunk, &n, nullptr) || n == 0)
-      error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-    done += n;
-  }
-  if (!file.close() && error == 0) error = GetLastError();
-  if (error) DeleteFileW(path.c_str());
+DWORD write_whole(util::NewFile& file, std::span<const std::uint8_t> bytes) {
+  DWORD error = util::write_all(file.file.get(), bytes);
+  if (!file.file.close() && error == 0) error = GetLastError();
+  if (error) DeleteFileW(file.path.c_str());
   return error;
 }
 
@@ -208,10 +197,11 @@ std::expected<fs::path, std::string> store(const fs::path& folder, std::wstring_
   for (const fs::path& existing : list(folder)) {
     if (holds_bytes(existing, bytes)) return existing;
   }
-  const fs::path path = folder / util::unique_file_name(name, folder);
-  if (const DWORD error = write_whole(path, bytes))
+  auto created = util::create_unique_file(folder, name);
+  if (!created) return std::unexpected(win::os_error_text(created.error()));
+  if (const DWORD error = write_whole(*created, bytes))
     return std::unexpected(win::os_error_text(error));
-  return path;
+  return std::move(created->path);
 }
 
 std::optional<fs::path> import(const fs::path& picture, const fs::path& folder) {

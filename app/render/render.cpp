@@ -64,7 +64,23 @@ void drop_device_bitmaps(Renderer& renderer) {
   renderer.picture_bitmaps.clear();
 }
 
+// Every pixel of the window is drawn opaque. A premultiplied frame (the
+// default) would have Direct2D draw all its text in greyscale instead of
+// ClearType.
+HRESULT make_opaque_frame(ID2D1RenderTarget* target, D2D1_SIZE_U pixels,
+                          ID2D1BitmapRenderTarget** frame) {
+  const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
+  return target->CreateCompatibleRenderTarget(nullptr, &pixels, &format,
+                                              D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, frame);
+}
+
+HRESULT read_frame(ID2D1BitmapRenderTarget* frame, ID2D1Bitmap** bitmap) {
+  return frame->GetBitmap(bitmap);
+}
+
 }  // namespace
+
+FrameCalls direct_frame_calls() { return {make_opaque_frame, read_frame}; }
 
 void RendererDeleter::operator()(Renderer* renderer) const { delete renderer; }
 
@@ -130,12 +146,9 @@ std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1Render
     if (now.width == pixels.width && now.height == pixels.height)
       return FrameTarget{renderer.frame.Get(), false};
   }
-  // The bitmaps were made with the frame going away.
-  drop_device_bitmaps(renderer);
   renderer.frame.Reset();
   win::ComPtr<ID2D1BitmapRenderTarget> frame;
-  const HRESULT hr = target->CreateCompatibleRenderTarget(
-      nullptr, &pixels, nullptr, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &frame);
+  const HRESULT hr = renderer.frame_calls.make_frame(target, pixels, &frame);
   if (FAILED(hr)) return std::unexpected(hr);
   if (!frame) return std::unexpected(E_POINTER);
   renderer.frame = frame;
@@ -144,14 +157,21 @@ std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1Render
 
 HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target) {
   win::ComPtr<ID2D1Bitmap> bitmap;
-  if (const HRESULT hr = renderer.frame->GetBitmap(&bitmap); FAILED(hr)) return hr;
-  if (!bitmap) return E_POINTER;
+  if (const HRESULT hr = renderer.frame_calls.frame_bitmap(renderer.frame.Get(), &bitmap);
+      FAILED(hr))
+    return frame_failed(renderer, hr);
+  if (!bitmap) return frame_failed(renderer, E_POINTER);
   const D2D1_SIZE_U size = bitmap->GetPixelSize();
   const D2D1_RECT_F all{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
   target->BeginDraw();
   target->DrawBitmap(bitmap.Get(), &all, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
                      &all);
   return end_frame(renderer, target->EndDraw(nullptr, nullptr));
+}
+
+HRESULT frame_failed(Renderer& renderer, HRESULT error) {
+  discard_target(renderer);
+  return error == RECREATE_TARGET ? S_OK : error;
 }
 
 HRESULT end_frame(Renderer& renderer, HRESULT end_draw) {
@@ -194,13 +214,14 @@ HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
   const std::uint32_t dpi = layout.dpi;
   if (formats_fit(renderer, dpi, fonts)) return S_OK;
   IDWriteFactory* dwrite = renderer.dwrite_factory.Get();
-  auto title = title_format(dwrite, fonts.title, dpi);
+  const model::FontSet drawn = drawn_fonts(fonts);
+  auto title = title_format(dwrite, drawn.title, dpi);
   if (!title) return title.error();
-  auto name = text_format(dwrite, fonts.name, dpi, false);
+  auto name = text_format(dwrite, drawn.name, dpi, false);
   if (!name) return name.error();
-  auto tab = text_format(dwrite, fonts.tab, dpi, true);
+  auto tab = text_format(dwrite, drawn.tab, dpi, true);
   if (!tab) return tab.error();
-  auto tab_active = text_format(dwrite, fonts.tab_active, dpi, true);
+  auto tab_active = text_format(dwrite, drawn.tab_active, dpi, true);
   if (!tab_active) return tab_active.error();
   // Sized so that the pin glyph is 0.6 of the button, whatever the DPI.
   const float glyph_pt =

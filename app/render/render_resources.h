@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,16 @@ struct TextFormats {
   win::ComPtr<IDWriteTextFormat> glyph;
 };
 
+// The two calls that make and read the kept frame. A lost device fails
+// them as it fails EndDraw; the tests put failing ones in their place.
+struct FrameCalls {
+  std::function<HRESULT(ID2D1RenderTarget* target, D2D1_SIZE_U pixels,
+                        ID2D1BitmapRenderTarget** frame)>
+      make_frame;
+  std::function<HRESULT(ID2D1BitmapRenderTarget* frame, ID2D1Bitmap** bitmap)> frame_bitmap;
+};
+FrameCalls direct_frame_calls();
+
 struct Renderer {
   std::optional<FontKey> font_key;  // what `formats` were made for
   TextFormats formats;
@@ -47,10 +58,12 @@ struct Renderer {
   // size. A paint redraws in it only what changed and then puts all of it on
   // the target, so hovering one tile does not draw the other seventy-nine.
   win::ComPtr<ID2D1BitmapRenderTarget> frame;
+  FrameCalls frame_calls = direct_frame_calls();
 };
 
 // The frame of the window's size, made with the target; `whole` when it is
-// new and so holds nothing yet. Making a new one drops the device bitmaps.
+// new and so holds nothing yet. The frame shares the target's resources, so
+// the device bitmaps outlive a frame of another size.
 struct FrameTarget {
   ID2D1BitmapRenderTarget* target = nullptr;
   bool whole = false;
@@ -89,5 +102,8 @@ class AxisClip {
 // What a frame's EndDraw result means: a lost device drops the target and its
 // bitmaps and counts as success.
 HRESULT end_frame(Renderer& renderer, HRESULT end_draw);
+// A frame that could not be made or read: the target goes with its bitmaps,
+// so that the next paint makes them anew; a lost device counts as success.
+HRESULT frame_failed(Renderer& renderer, HRESULT error);
 
 }  // namespace render

@@ -168,7 +168,7 @@ HRESULT draw_name(const NameContext& c, const model::Item& item, const model::Ef
   const NameFont font = name_font(style, c.name_font, c.layout);
   win::ComPtr<IDWriteTextFormat> format;
   HRESULT hr =
-      name_format(c.dwrite, font, style.line.value_or(c.display.name_line), style.halign, format);
+      name_format(c.dwrite, font, name_line(style, c.display.name_line), style.halign, format);
   if (FAILED(hr)) return hr;
   // The room is that of a Normal frame in every state, so that a name does
   // not move when the tile is hovered.

@@ -369,7 +369,7 @@ HRESULT paint(Renderer& renderer, const PaintInput& input, std::span<const layou
   if (const HRESULT hr = ensure_formats(renderer, input.layout, input.fonts); FAILED(hr)) return hr;
   const layout::Size size = layout::window_size(input.layout);
   const auto frame = ensure_frame(renderer, *target, size);
-  if (!frame) return frame.error();
+  if (!frame) return frame_failed(renderer, frame.error());
   const std::vector<layout::Rect> areas = areas_to_draw(size, frame->whole, changed);
   if (!areas.empty()) {
     if (const HRESULT hr = draw_areas(renderer, frame->target, input, areas); FAILED(hr)) {

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <latch>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/launch/launch.h"
@@ -63,5 +65,19 @@ struct ErrorWindow : MessageWindow {
     return texts;
   }
 };
+
+// Runs work(i) for i = 0 .. count − 1 on threads of their own that all start
+// at the same moment, and waits for them.
+template <class Work>
+void at_once(int count, Work work) {
+  std::latch start(count);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i)
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      work(i);
+    });
+  for (std::thread& thread : threads) thread.join();
+}
 
 }  // namespace test

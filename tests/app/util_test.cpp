@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "app/win/text.h"
@@ -74,6 +77,25 @@ TEST_F(SaveIconFile, CreatesTheFolderAndNeverOverwrites) {
   // A folder that cannot be made (a file is in its place) gives none.
   std::ofstream(dir_ / L"blocked") << "x";
   EXPECT_EQ(util::save_icon_file(dir_ / L"blocked" / L"sub", L"x", bytes), std::nullopt);
+}
+
+TEST_F(SaveIconFile, IconsOfOneNameSavedAtOnceEachKeepTheirOwnFile) {
+  constexpr int kSavers = 16;
+  const auto content = [](int i) {
+    return std::vector<std::uint8_t>(64 * 1024, static_cast<std::uint8_t>(i));
+  };
+  std::vector<std::optional<fs::path>> saved(kSavers);
+  test::at_once(kSavers,
+                [&](int i) { saved[i] = util::save_icon_file(dir_, L"同じ名前", content(i)); });
+  std::set<fs::path> paths;
+  for (int i = 0; i < kSavers; ++i) {
+    ASSERT_TRUE(saved[i]) << i;
+    std::ifstream in(*saved[i], std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, content(i)) << i;
+    paths.insert(*saved[i]);
+  }
+  EXPECT_EQ(paths.size(), std::size_t{kSavers});
 }
 
 TEST(ExpandEnv, ReferencesAreExpandedOtherTextKept) {

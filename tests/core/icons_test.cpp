@@ -104,17 +104,19 @@ TEST(IconsDecodeSize, ScaledDownToTheLimitAndNeverTrustingTheHeader) {
       {512, 512, 512, ImageSize{512, 512}},
       {1, 3000, 512, ImageSize{1, 512}},  // the narrow side raised to 1
       {3000, 1, 512, ImageSize{512, 1}},
-      {1000, 999, 10, ImageSize{10, 9}},            // rounded down
-      {16384, 16384, 4096, ImageSize{4096, 4096}},  // the largest frame read
-      {16385, 16384, 4096, std::nullopt},
-      {1, kGiga, 4096, std::nullopt},  // would scale to 1 x 4096
+      {1000, 999, 10, ImageSize{10, 9}},          // rounded down
+      {8192, 8192, 4096, ImageSize{4096, 4096}},  // the largest frame read
+      {8193, 8192, 4096, std::nullopt},
+      {16384, 16384, 4096, std::nullopt},  // 118 bytes of a 4-bit BMP may claim this
+      {1, kGiga, 4096, std::nullopt},      // would scale to 1 x 4096
       {kGiga, 1, 4096, std::nullopt},
       {0xFFFFFFFF, 0xFFFFFFFF, 4096, std::nullopt},
       {std::uint64_t{1} << 32, 1, 4096, std::nullopt},
       {0, 100, 512, std::nullopt},
       {100, 0, 512, std::nullopt},
-      {8192, 8192, 0xFFFFFFFF, ImageSize{8192, 8192}},  // the whole image budget
-      {8193, 8192, 0xFFFFFFFF, std::nullopt},           // a frame that fits, pixels that do not
+      {4096, 4096, 0xFFFFFFFF, ImageSize{4096, 4096}},  // the largest picture made
+      {4097, 4096, 0xFFFFFFFF, std::nullopt},  // a frame that fits, a picture that does not
+      {4096, 1, 0xFFFFFFFF, ImageSize{4096, 1}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(icons::decode_size(c.width, c.height, c.limit), c.expected)
@@ -213,23 +215,6 @@ TEST(IconsIsBlank, NothingDrawnWhenEveryAlphaIsZero) {
   coloured.pixels[0] = coloured.pixels[1] = coloured.pixels[2] = 255;  // colour, but no alpha
   EXPECT_TRUE(icons::is_blank(coloured));
   EXPECT_FALSE(icons::is_blank(Canvas(4, 4).alpha(3, 3, 1).image));
-}
-
-TEST(IconsSources, SpecialFoldersByKey) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"desktop", "shell:Desktop"},
-      {"control_panel", "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}"},
-      {"pictures", "shell:My Pictures"},
-      {"videos", "shell:My Video"},  // no final s
-      {"common_startup", "shell:Common Startup"},
-      {"system32", "shell:System"},
-      {"program_files", "shell:ProgramFiles"},
-      {"net_hood", "shell:NetHood"},
-      {"Videos", ""},  // keys match exactly
-      {"", ""},
-  };
-  for (const auto& [key, path] : cases)
-    EXPECT_EQ(icons::special_folder_path(shell::special_folder_from_key(key)), path) << key;
 }
 
 TEST(IconsSources, WindowsFunctionsByKey) {

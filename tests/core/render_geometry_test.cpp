@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace render {
@@ -105,6 +108,93 @@ TEST(NameFont, StyleOverridesAndTheSizeFollowsTheCell) {
     EXPECT_FLOAT_EQ(font.px, c.expected.px) << c.what;
     EXPECT_EQ(font.bold, c.expected.bold) << c.what;
     EXPECT_EQ(font.italic, c.expected.italic) << c.what;
+  }
+}
+
+// Whatever size or spacing the file holds, what is drawn is a size that
+// Direct2D and DirectWrite can make: sizes that are no positive number fall
+// back, the rest are held to their bounds.
+TEST(DrawnText, SizesAndLineSpacingStayWithinTheirBounds) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  struct Case {
+    std::optional<float> value;
+    float font_pt;  // with the fallback 9
+    float line;     // with the fallback 1.2
+  };
+  const Case cases[] = {
+      {9.75f, 9.75f, 4},
+      {1.5f, 1.5f, 1.5f},
+      {0.8f, 1, 0.8f},
+      {200, 200, 4},
+      {200.5f, 200, 4},
+      {1e35f, 200, 4},
+      {3e38f, 200, 4},
+      {kMax, 200, 4},
+      {kInf, 200, 4},
+      {0.25f, 1, 0.5f},
+      {1e-30f, 1, 0.5f},
+      {std::numeric_limits<float>::denorm_min(), 1, 0.5f},
+      {0, 9, 1.2f},
+      {-0.0f, 9, 1.2f},
+      {-1, 9, 1.2f},
+      {-3e38f, 9, 1.2f},
+      {-kInf, 9, 1.2f},
+      {kNan, 9, 1.2f},
+      {std::nullopt, 9, 1.2f},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.value ? std::to_string(*c.value) : "unset";
+    EXPECT_EQ(render::drawn_font_pt(c.value, 9), c.font_pt) << what;
+    EXPECT_EQ(render::drawn_line_factor(c.value, 1.2f), c.line) << what;
+  }
+}
+
+TEST(DrawnText, EachWindowFontFallsBackToItsOwnDefault) {
+  model::FontSet file;
+  file.title = {"IPAGothic", 1e35f, true, true};
+  file.tab_active.size_pt = std::numeric_limits<float>::quiet_NaN();
+  file.tab.size_pt = -4;
+  file.name.size_pt = 0;
+  const model::FontSet drawn = render::drawn_fonts(file);
+  const model::FontSet defaults = model::default_font_set();
+  EXPECT_EQ(drawn.title, (model::FontSpec{"IPAGothic", render::MAX_FONT_PT, true, true}));
+  EXPECT_EQ(drawn.tab_active, defaults.tab_active);
+  EXPECT_EQ(drawn.tab, defaults.tab);
+  EXPECT_EQ(drawn.name, defaults.name);
+  EXPECT_EQ(render::drawn_fonts(defaults), defaults);
+}
+
+// A tile's own size or spacing that is no number counts as unset, and the
+// global one behind it is held to the same bounds.
+TEST(DrawnText, TileNamesFromTheStyleThenTheSettingsThenTheDefaults) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::optional<float> own;
+    float global;
+    float expected_pt;
+    float expected_line;
+  };
+  const Case cases[] = {
+      {"own", 12, 9, 12, 4},
+      {"own too large", 3e38f, 9, 200, 4},
+      {"own negative, the global", -12, 10, 10, 4},
+      {"own NaN, the global", kNan, 10, 10, 4},
+      {"unset, the global", std::nullopt, 1.5f, 1.5f, 1.5f},
+      {"unset, the global too large", std::nullopt, 1e35f, 200, 4},
+      {"unset, the global zero: the default", std::nullopt, 0, 9, 1.2f},
+      {"both NaN: the default", kNan, kNan, 9, 1.2f},
+  };
+  for (const Case& c : cases) {
+    model::TileStyle style;
+    style.size_pt = c.own;
+    style.line = c.own;
+    const model::FontSpec global{"Meiryo", c.global, false, false};
+    // At 96 dpi and a 64-pixel cell a point is 4/3 of a pixel.
+    EXPECT_FLOAT_EQ(render::name_font(style, global, AT_96).px, c.expected_pt * 4 / 3) << c.what;
+    EXPECT_FLOAT_EQ(render::name_line(style, c.global), c.expected_line) << c.what;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +95,23 @@ TEST(ShellTables, AccessorsGiveEmptyTextsOutOfRange) {
     EXPECT_EQ(shell::system_action_key(i), "");
     EXPECT_EQ(shell::system_action_display_name(i), "");
   }
+}
+
+TEST(ShellPaths, SpecialFoldersByKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"desktop", "shell:Desktop"},
+      {"control_panel", "shell:::{21EC2020-3AEA-1069-A2DD-08002B30309D}"},
+      {"pictures", "shell:My Pictures"},
+      {"videos", "shell:My Video"},  // no final s
+      {"common_startup", "shell:Common Startup"},
+      {"system32", "shell:System"},
+      {"program_files", "shell:ProgramFiles"},
+      {"net_hood", "shell:NetHood"},
+      {"Videos", ""},  // keys match exactly
+      {"", ""},
+  };
+  for (const auto& [key, path] : cases)
+    EXPECT_EQ(shell::special_folder_path(shell::special_folder_from_key(key)), path) << key;
 }
 
 TEST(ShellKeys, MatchOnlyByteForByte) {

@@ -2,6 +2,7 @@
 // configurations shown, photographed into the artifacts folder, and checked
 // by the colours at known places (a tile's interior, its frame, the page
 // between tiles, an empty cell, a selected tile, the top bar).
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,71 @@ TEST_F(E2ePaint, ATileWithEveryStyleField) {
   for (int y = (t.top + t.bottom) / 2; y < t.bottom - 2; ++y)
     if (near_colour(pixel(t.right - 4, y), band, 12)) ++band_pixels;
   EXPECT_GT(band_pixels, 3) << "a band behind the name";
+}
+
+// Font sizes and line spacing as a hand-edited config.json may hold them:
+// the program starts, shows and paints its window with each, and answers
+// afterwards. A title of 200 points may cover the top bar, so the paint is
+// judged by the tiles and the page.
+TEST_F(E2ePaint, FontSizesFromTinyToTheFloatLimitStartShowAndPaint) {
+  constexpr float kMax = std::numeric_limits<float>::max();  // 1e39 in a file reads so
+  struct Case {
+    const char* what;
+    float title, tab_active, tab, name;
+    float own;  // the tile's own size and line spacing, and the global spacing
+  };
+  const Case cases[] = {
+      {"1e35", 1e35f, 1e35f, 1e35f, 1e35f, 1e35f},
+      {"3e38", 3e38f, 3e38f, 3e38f, 3e38f, 3e38f},
+      {"the float limit", kMax, kMax, kMax, kMax, kMax},
+      {"negative", -1, -3e38f, -kMax, -9, -1},
+      {"zero and a denormal", 0, 1e-40f, 0, 1e-40f, 0},
+      {"each font another", 1e35f, 3e38f, -5, 0, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    config_ = paint_config(model::Theme::light);
+    model::FontSet& fonts = config_.settings.fonts;
+    fonts.title.size_pt = c.title;
+    fonts.tab_active.size_pt = c.tab_active;
+    fonts.tab.size_pt = c.tab;
+    fonts.name.size_pt = c.name;
+    config_.settings.name_line = c.own;
+    model::TileStyle& style = config_.library.tabs[0].items[1].style;
+    style.size_pt = c.own;
+    style.line = c.own;
+    config_.library.tabs.push_back(tab("二"));
+
+    if (program_) {
+      program_->kill();
+      // The ended program's window may linger at the same place.
+      ASSERT_TRUE(wait_until([&] { return !near_colour(interior(0, 0), TILE_BG, 8); }));
+    }
+    write_config(L"config.json", config_);
+    Process* started = nullptr;
+    window_ = start_to_window(started);
+    ASSERT_TRUE(window_);
+    program_ = started;
+    const RECT area = work_area();
+    const POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(toggle_at_to(window_, centre.x, centre.y, true)) << "round " << round;
+      const auto info = window_info(window_);
+      ASSERT_TRUE(info);
+      origin_ = POINT{info->rect.left, info->rect.top};
+      EXPECT_TRUE(wait_until([&] { return near_colour(interior(0, 0), TILE_BG, 8); }))
+          << "round " << round << ": " << hex(interior(0, 0));
+      settle(std::string(c.what) + " " + std::to_string(round));
+      EXPECT_TRUE(near_colour(gap_left_of(0, 1), PAGE, 8)) << hex(gap_left_of(0, 1));
+      EXPECT_TRUE(near_colour(cell_centre(2, 3), 0x000000, 8)) << hex(cell_centre(2, 3));
+      // The window answers: it hides and shows again, and paints again.
+      ASSERT_TRUE(toggle_to(window_, false)) << "round " << round;
+    }
+    EXPECT_TRUE(program_->running());
+    EXPECT_TRUE(message_boxes(program_->id()).empty()) << describe(message_boxes(program_->id()));
+    EXPECT_EQ(read_file(data_file(L"config.json")), model::config_to_json(config_))
+        << "the sizes in the file stay as they are";
+  }
 }
 
 TEST_F(E2ePaint, AListTabShowsItsEntriesOnTheListPage) {

@@ -5,6 +5,7 @@
 #include "app/render/icons.h"
 
 #include <gtest/gtest.h>
+#include <psapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <wincodec.h>
@@ -369,6 +370,92 @@ TEST_F(DecodeImage, HeadersThatClaimMoreThanTheyHoldGiveNothing) {
       EXPECT_EQ(from_file, image) << c.what << " from a file at " << limit;
     }
   }
+}
+
+// A BMP file header and BITMAPINFOHEADER claiming width × height pixels of
+// the bit depth, with the palette such a depth has and no pixels at all: at
+// 16384 × 16384 and 4 bits, 118 bytes.
+Bytes bmp_header_only(std::int32_t width, std::int32_t height, std::uint16_t bits) {
+  const std::uint32_t palette = bits <= 8 ? 4u << bits : 0;
+  Bytes bmp(54 + palette);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+  put32(bmp, 10, static_cast<std::uint32_t>(bmp.size()));
+  put32(bmp, 14, 40);
+  put32(bmp, 18, static_cast<std::uint32_t>(width));
+  put32(bmp, 22, static_cast<std::uint32_t>(height));
+  put16(bmp, 26, 1);
+  put16(bmp, 28, bits);
+  return bmp;
+}
+
+// A GIF of one 1 × 1 image of two colours, its screen and its image claiming
+// another size.
+Bytes gif_claiming(std::uint16_t width, std::uint16_t height) {
+  Bytes gif = {'G',  'I', 'F',  '8',  '9', 'a', 0, 0, 0, 0, 0x80, 0, 0,  // screen, 2 colours
+               0,    0,   0,    255,  255, 255,                          // the colours
+               0x2C, 0,   0,    0,    0,   0,   0, 0, 0, 0,              // the image
+               2,    2,   0x44, 0x01, 0,                                 // clear, 0, end
+               0x3B};
+  put16(gif, 6, width);
+  put16(gif, 8, height);
+  put16(gif, 23, width);
+  put16(gif, 25, height);
+  return gif;
+}
+
+// The most memory the process has held so far: its working set and what it
+// committed.
+struct PeakMemory {
+  std::uint64_t working_set = 0;
+  std::uint64_t committed = 0;
+};
+PeakMemory peak_memory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return {};
+  return {counters.PeakWorkingSetSize, counters.PeakPagefileUsage};
+}
+
+// Small files whose headers claim pictures of a gigabyte or more, or more
+// pixels than their bytes can hold: no image, and no buffer of the claimed
+// size on the way (the process's peak memory stays where it was).
+TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
+  const Bytes png = encode(GUID_ContainerFormatPng, test_picture(16, 16));
+  ASSERT_FALSE(png.empty());
+  IcoImage huge_bitmap = bitmap_entry(test_picture(16, 16));
+  put32(huge_bitmap.data, 4, 16384);
+  put32(huge_bitmap.data, 8, 2 * 16384);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"BMP of 16384 x 16384 at 4 bits in 118 bytes", bmp_header_only(16384, 16384, 4)},
+      {"BMP of 8000 x 8000 at 32 bits without pixels", bmp_header_only(8000, 8000, 32)},
+      {"BMP of 4096 x 4096 at 24 bits, top-down, without pixels", bmp_header_only(4096, -4096, 24)},
+      {"PNG of 16384 x 16384", png_claiming(png, 16384, 16384)},
+      {"PNG of 8000 x 8000 in a few hundred bytes", png_claiming(png, 8000, 8000)},
+      {"ICO bitmap of 16384 x 16384", ico_file({huge_bitmap})},
+      {"ICO holding a PNG of 8000 x 8000", ico_file({{16, png_claiming(png, 8000, 8000)}})},
+      {"GIF of 16384 x 16384", gif_claiming(16384, 16384)},
+      {"GIF of 65535 x 65535", gif_claiming(65535, 65535)},
+  };
+  ASSERT_EQ(cases[0].bytes.size(), 118u);
+  const PeakMemory before = peak_memory();
+  ASSERT_GT(before.working_set, 0u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(icons::decode_image_bytes(c.bytes, 4096), std::nullopt) << c.what;
+    EXPECT_EQ(icons::decode_image_file(write(L"lies.bin", c.bytes), 4096), std::nullopt)
+        << c.what << " from a file";
+  }
+  const PeakMemory after = peak_memory();
+  constexpr std::uint64_t kSmall = 32 << 20;
+  EXPECT_LT(after.working_set - before.working_set, kSmall)
+      << before.working_set << " -> " << after.working_set;
+  EXPECT_LT(after.committed - before.committed, kSmall)
+      << before.committed << " -> " << after.committed;
 }
 
 // A bitmap source of the test's own that claims a size and counts the pixel

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <expected>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -155,6 +156,25 @@ TEST_F(PictureStore, WritesNewContentUnderAFreeName) {
     EXPECT_EQ(read_file(*stored), c.content);
   }
   EXPECT_EQ(read_file(folder_ / L"photo.jpg"), "aaaa");
+}
+
+// Picture loaders of one name run at the same time: each takes its name by
+// making its file, so none writes over another's picture.
+TEST_F(PictureStore, PicturesOfOneNameStoredAtOnceEachKeepTheirOwnFile) {
+  constexpr int kLoaders = 16;
+  const auto content = [](int i) { return std::string(64 * 1024, static_cast<char>('A' + i)); };
+  std::vector<std::expected<fs::path, std::string>> stored(kLoaders);
+  test::at_once(kLoaders, [&](int i) {
+    stored[i] = pictures::store(folder_, L"同じ名前.png", bytes_of(content(i)));
+  });
+  std::set<fs::path> paths;
+  for (int i = 0; i < kLoaders; ++i) {
+    ASSERT_TRUE(stored[i]) << stored[i].error();
+    EXPECT_EQ(read_file(*stored[i]), content(i)) << i;
+    paths.insert(*stored[i]);
+  }
+  EXPECT_EQ(paths.size(), std::size_t{kLoaders});
+  EXPECT_EQ(names_in(folder_).size(), std::size_t{kLoaders});
 }
 
 TEST_F(PictureStore, CreatesTheFolderOrGivesTheSystemError) {

@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/render/render_resources.h"
@@ -200,6 +203,9 @@ class Render : public testing::Test {
 
   render::Renderer& renderer() { return *renderer_; }
 
+  // From now on no text format is made of RefusingFactory::REFUSED_FACE.
+  void refuse_a_face();
+
   // A new bitmap of the window's size takes the place of the window's
   // target, as a new window target would: the old device bitmaps go.
   void new_canvas(const layout::Layout& layout) {
@@ -279,6 +285,135 @@ class Render : public testing::Test {
   win::ComPtr<IWICBitmap> bitmap_;
   layout::Size canvas_size_;
 };
+
+// DirectWrite's factory, except that it makes no format of one face: every
+// size a file can hold is drawn, so only a failing system call still fails.
+class RefusingFactory : public IDWriteFactory {
+ public:
+  static constexpr wchar_t REFUSED_FACE[] = L"(refused)";
+  explicit RefusingFactory(win::ComPtr<IDWriteFactory> real) : real_(std::move(real)) {}
+  virtual ~RefusingFactory() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid != __uuidof(IUnknown) && iid != __uuidof(IDWriteFactory)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDWriteFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE CreateTextFormat(const WCHAR* face, IDWriteFontCollection* collection,
+                                             DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style,
+                                             DWRITE_FONT_STRETCH stretch, FLOAT size,
+                                             const WCHAR* locale,
+                                             IDWriteTextFormat** format) override {
+    if (std::wstring_view(face) == REFUSED_FACE) return E_INVALIDARG;
+    return real_->CreateTextFormat(face, collection, weight, style, stretch, size, locale, format);
+  }
+
+  // Everything else as the real factory does it.
+  HRESULT STDMETHODCALLTYPE GetSystemFontCollection(IDWriteFontCollection** c, BOOL u) override {
+    return real_->GetSystemFontCollection(c, u);
+  }
+  HRESULT STDMETHODCALLTYPE CreateCustomFontCollection(IDWriteFontCollectionLoader* l,
+                                                       const void* k, UINT32 n,
+                                                       IDWriteFontCollection** c) override {
+    return real_->CreateCustomFontCollection(l, k, n, c);
+  }
+  HRESULT STDMETHODCALLTYPE RegisterFontCollectionLoader(IDWriteFontCollectionLoader* l) override {
+    return real_->RegisterFontCollectionLoader(l);
+  }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterFontCollectionLoader(IDWriteFontCollectionLoader* l) override {
+    return real_->UnregisterFontCollectionLoader(l);
+  }
+  HRESULT STDMETHODCALLTYPE CreateFontFileReference(const WCHAR* p, const FILETIME* t,
+                                                    IDWriteFontFile** f) override {
+    return real_->CreateFontFileReference(p, t, f);
+  }
+  HRESULT STDMETHODCALLTYPE CreateCustomFontFileReference(const void* k, UINT32 n,
+                                                          IDWriteFontFileLoader* l,
+                                                          IDWriteFontFile** f) override {
+    return real_->CreateCustomFontFileReference(k, n, l, f);
+  }
+  HRESULT STDMETHODCALLTYPE CreateFontFace(DWRITE_FONT_FACE_TYPE t, UINT32 n,
+                                           IDWriteFontFile* const* f, UINT32 i,
+                                           DWRITE_FONT_SIMULATIONS s,
+                                           IDWriteFontFace** out) override {
+    return real_->CreateFontFace(t, n, f, i, s, out);
+  }
+  HRESULT STDMETHODCALLTYPE CreateRenderingParams(IDWriteRenderingParams** p) override {
+    return real_->CreateRenderingParams(p);
+  }
+  HRESULT STDMETHODCALLTYPE CreateMonitorRenderingParams(HMONITOR m,
+                                                         IDWriteRenderingParams** p) override {
+    return real_->CreateMonitorRenderingParams(m, p);
+  }
+  HRESULT STDMETHODCALLTYPE CreateCustomRenderingParams(FLOAT g, FLOAT e, FLOAT c,
+                                                        DWRITE_PIXEL_GEOMETRY pg,
+                                                        DWRITE_RENDERING_MODE m,
+                                                        IDWriteRenderingParams** p) override {
+    return real_->CreateCustomRenderingParams(g, e, c, pg, m, p);
+  }
+  HRESULT STDMETHODCALLTYPE RegisterFontFileLoader(IDWriteFontFileLoader* l) override {
+    return real_->RegisterFontFileLoader(l);
+  }
+  HRESULT STDMETHODCALLTYPE UnregisterFontFileLoader(IDWriteFontFileLoader* l) override {
+    return real_->UnregisterFontFileLoader(l);
+  }
+  HRESULT STDMETHODCALLTYPE CreateTypography(IDWriteTypography** t) override {
+    return real_->CreateTypography(t);
+  }
+  HRESULT STDMETHODCALLTYPE GetGdiInterop(IDWriteGdiInterop** g) override {
+    return real_->GetGdiInterop(g);
+  }
+  HRESULT STDMETHODCALLTYPE CreateTextLayout(const WCHAR* t, UINT32 n, IDWriteTextFormat* f,
+                                             FLOAT w, FLOAT h, IDWriteTextLayout** l) override {
+    return real_->CreateTextLayout(t, n, f, w, h, l);
+  }
+  HRESULT STDMETHODCALLTYPE CreateGdiCompatibleTextLayout(const WCHAR* t, UINT32 n,
+                                                          IDWriteTextFormat* f, FLOAT w, FLOAT h,
+                                                          FLOAT d, const DWRITE_MATRIX* m, BOOL g,
+                                                          IDWriteTextLayout** l) override {
+    return real_->CreateGdiCompatibleTextLayout(t, n, f, w, h, d, m, g, l);
+  }
+  HRESULT STDMETHODCALLTYPE CreateEllipsisTrimmingSign(IDWriteTextFormat* f,
+                                                       IDWriteInlineObject** s) override {
+    return real_->CreateEllipsisTrimmingSign(f, s);
+  }
+  HRESULT STDMETHODCALLTYPE CreateTextAnalyzer(IDWriteTextAnalyzer** a) override {
+    return real_->CreateTextAnalyzer(a);
+  }
+  HRESULT STDMETHODCALLTYPE CreateNumberSubstitution(DWRITE_NUMBER_SUBSTITUTION_METHOD m,
+                                                     const WCHAR* l, BOOL o,
+                                                     IDWriteNumberSubstitution** s) override {
+    return real_->CreateNumberSubstitution(m, l, o, s);
+  }
+  HRESULT STDMETHODCALLTYPE CreateGlyphRunAnalysis(const DWRITE_GLYPH_RUN* r, FLOAT d,
+                                                   const DWRITE_MATRIX* t, DWRITE_RENDERING_MODE m,
+                                                   DWRITE_MEASURING_MODE mm, FLOAT x, FLOAT y,
+                                                   IDWriteGlyphRunAnalysis** a) override {
+    return real_->CreateGlyphRunAnalysis(r, d, t, m, mm, x, y, a);
+  }
+
+ private:
+  win::ComPtr<IDWriteFactory> real_;
+  ULONG references_ = 1;
+};
+
+void Render::refuse_a_face() {
+  win::ComPtr<IDWriteFactory> refusing;
+  refusing.Attach(new RefusingFactory(renderer_->dwrite_factory));
+  renderer_->dwrite_factory = refusing;
+}
 
 // --- The window chrome ---------------------------------------------------------
 
@@ -631,7 +766,9 @@ TEST_F(Render, ATileThatCannotBeDrawnIsLeftAndTheOthersAreDrawn) {
   Scene scene = tile_scene(96);
   model::Item& broken = scene.add(tile_at(0, 0, "name"));
   broken.style.bg = TILE_BG;
-  broken.style.size_pt = -5;  // no text format can be made for it
+  // No text format can be made for it.
+  broken.style.font = model::FaceSpec{win::to_utf8(RefusingFactory::REFUSED_FACE), false, false};
+  refuse_a_face();
   scene.add(tile_at(0, 1, "name")).style.bg = TILE_BG;
   const render::PaintInput in = scene.input();
   const Pixels px = paint(in);
@@ -1127,17 +1264,32 @@ TEST_F(Render, ListLabelsStayOnOneLineInTheirRectangle) {
 
 // --- Resources -------------------------------------------------------------------
 
-TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain) {
+// A scene with an icon of its own, a stock icon and a picture, and its paint
+// input at two window sizes (four and five columns).
+struct CachedScene {
   Scene scene = tile_scene(96);
-  const model::Item& own = scene.add(tile_at(0, 0));
-  scene.add(tile_at(0, 1));  // still loading: the stock icon
-  scene.settings.background = picture_background(model::Fit::stretch);
-  const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
-  scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
-  scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
-      solid_image(s, s, STOCK_ICON);
-  render::PaintInput in = scene.input();
-  in.picture = stripes();
+  render::PaintInput narrow;
+  render::PaintInput wide;
+
+  CachedScene() {
+    const model::Item& own = scene.add(tile_at(0, 0));
+    scene.add(tile_at(0, 1));  // still loading: the stock icon
+    scene.settings.background = picture_background(model::Fit::stretch);
+    const std::uint32_t s = icons::tile_icon_size(scene.layout(), {});
+    scene.icon_pixels.images[icons::request_key(own, s)] = solid_image(s, s, OWN_ICON);
+    scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), s}] =
+        solid_image(s, s, STOCK_ICON);
+    narrow = scene.input();
+    narrow.picture = stripes();
+    scene.cols = 5;
+    wide = scene.input();
+    wide.picture = narrow.picture;
+  }
+};
+
+TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain) {
+  const CachedScene scene;
+  const render::PaintInput& in = scene.narrow;
 
   auto check_frame = [&](const Pixels& px) {
     const layout::Layout& l = in.layout;
@@ -1170,6 +1322,95 @@ TEST_F(Render, ALostDeviceDropsTheTargetAndItsBitmapsWhichTheNextPaintMakesAgain
   // Everything comes back from the window's pixel caches.
   check_frame(paint(in));
   EXPECT_EQ(renderer().formats.title.Get(), title);
+}
+
+struct DeviceBitmaps {
+  std::vector<ID2D1Bitmap*> made;
+  explicit DeviceBitmaps(const render::Renderer& r) {
+    for (const auto& [key, bitmap] : r.icon_bitmaps) made.push_back(bitmap.Get());
+    for (const auto& [key, bitmap] : r.stock_bitmaps) made.push_back(bitmap.Get());
+    for (const auto& [key, bitmap] : r.picture_bitmaps) made.push_back(bitmap.Get());
+  }
+};
+
+// The frame is opaque, so that its text is drawn with ClearType; a frame of
+// another size shares the target's device bitmaps, which are not made again.
+TEST_F(Render, AFrameOfANewSizeIsOpaqueAndKeepsTheDeviceBitmaps) {
+  CachedScene s;
+  new_canvas(s.wide.layout);
+  ASSERT_EQ(render::paint(renderer(), s.narrow), S_OK);
+  const DeviceBitmaps before(renderer());
+  ASSERT_EQ(before.made.size(), 3u);
+  ID2D1BitmapRenderTarget* const first_frame = renderer().frame.Get();
+
+  ASSERT_EQ(render::paint(renderer(), s.wide), S_OK);
+  ASSERT_NE(renderer().frame.Get(), first_frame);
+  const D2D1_SIZE_U size = renderer().frame->GetPixelSize();
+  EXPECT_EQ(size.width, static_cast<UINT32>(layout::window_size(s.wide.layout).width));
+  const D2D1_PIXEL_FORMAT format = renderer().frame->GetPixelFormat();
+  EXPECT_EQ(format.format, DXGI_FORMAT_B8G8R8A8_UNORM);
+  EXPECT_EQ(format.alphaMode, D2D1_ALPHA_MODE_IGNORE);
+  EXPECT_EQ(DeviceBitmaps(renderer()).made, before.made);
+
+  const Pixels px = read();
+  const CellProbe a = probe(s.wide.layout, 0, 0);
+  const CellProbe b = probe(s.wide.layout, 0, 1);
+  EXPECT_TRUE(looks_like(px.at(a.middle.x, a.middle.y), OWN_ICON));
+  EXPECT_TRUE(looks_like(px.at(b.middle.x, b.middle.y), STOCK_ICON));
+}
+
+// A lost device may first show when the frame is made or read, not only at
+// EndDraw: the target and its bitmaps must go then too, or every later paint
+// would fail on the dead target.
+TEST_F(Render, ALostDeviceWhereTheFrameIsMadeOrReadMakesTheTargetAnew) {
+  enum class Call { make_frame, frame_bitmap };
+  struct Case {
+    const char* what;
+    Call failing;
+    HRESULT error;
+    HRESULT reported;
+  };
+  const Case cases[] = {
+      {"making the frame: lost device", Call::make_frame, RECREATE_TARGET, S_OK},
+      {"making the frame: out of memory", Call::make_frame, E_OUTOFMEMORY, E_OUTOFMEMORY},
+      {"reading the frame: lost device", Call::frame_bitmap, RECREATE_TARGET, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CachedScene s;
+    new_canvas(s.wide.layout);
+    canvas_size_ = layout::window_size(s.wide.layout);
+    ASSERT_EQ(render::paint(renderer(), s.narrow), S_OK);
+
+    // From here on the calls fail on the target the device was lost with.
+    const win::ComPtr<ID2D1RenderTarget> lost = renderer().target;
+    const render::FrameCalls direct = render::direct_frame_calls();
+    render::FrameCalls& calls = renderer().frame_calls;
+    calls = direct;
+    if (c.failing == Call::make_frame)
+      calls.make_frame = [&](ID2D1RenderTarget* target, D2D1_SIZE_U pixels,
+                             ID2D1BitmapRenderTarget** frame) {
+        return target == lost.Get() ? c.error : direct.make_frame(target, pixels, frame);
+      };
+    else
+      calls.frame_bitmap = [&](ID2D1BitmapRenderTarget* frame, ID2D1Bitmap** bitmap) {
+        return renderer().target.Get() == lost.Get() ? c.error : direct.frame_bitmap(frame, bitmap);
+      };
+
+    EXPECT_EQ(render::paint(renderer(), s.wide), c.reported);
+    EXPECT_FALSE(renderer().target);
+    EXPECT_FALSE(renderer().frame);
+    EXPECT_TRUE(DeviceBitmaps(renderer()).made.empty());
+
+    // The next paint makes a new target, and every bitmap again from the
+    // window's pixel caches.
+    const Pixels px = paint(s.wide);
+    EXPECT_NE(renderer().target.Get(), lost.Get());
+    EXPECT_EQ(DeviceBitmaps(renderer()).made.size(), 3u);
+    const CellProbe a = probe(s.wide.layout, 0, 0);
+    EXPECT_TRUE(looks_like(px.at(a.middle.x, a.middle.y), OWN_ICON));
+    calls = direct;
+  }
 }
 
 // Pixels that differ between two paints, inside the rectangles or outside.
@@ -1293,7 +1534,37 @@ TEST_F(Render, FormatsAreMadeAgainOnlyForANewDpiOrWindowFont) {
   EXPECT_EQ(renderer().formats.title->GetTextAlignment(), DWRITE_TEXT_ALIGNMENT_LEADING);
 }
 
+// Sizes a hand-edited file may hold: each is drawn within its bounds or at
+// its default, the paint completes, and the file's values stay as they are.
+TEST_F(Render, FontSizesAndLineSpacingFromTheFileAreDrawnWithinBounds) {
+  const float pixels_per_point = 96.0f / 72.0f;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Scene scene = tile_scene(96);
+  scene.settings.fonts.title.size_pt = 1e35f;
+  scene.settings.fonts.tab.size_pt = 3e38f;
+  scene.settings.fonts.tab_active.size_pt = -12;
+  scene.settings.fonts.name.size_pt = 0;
+  scene.settings.name_line = 3e38f;
+  scene.tabs.resize(2);
+  model::Item& huge = scene.add(tile_at(0, 0, "大きな名前"));
+  huge.style.size_pt = 3e38f;
+  huge.style.line = 1e35f;
+  model::Item& none = scene.add(tile_at(0, 1, "名前"));
+  none.style.size_pt = nan;
+  none.style.line = -1;
+  const render::PaintInput in = scene.input();
+  const Pixels px = paint(in);
+  EXPECT_EQ(in.fonts, scene.settings.fonts);
+  EXPECT_FLOAT_EQ(renderer().formats.title->GetFontSize(), render::MAX_FONT_PT * pixels_per_point);
+  EXPECT_FLOAT_EQ(renderer().formats.tab->GetFontSize(), render::MAX_FONT_PT * pixels_per_point);
+  EXPECT_FLOAT_EQ(renderer().formats.tab_active->GetFontSize(), 9.75f * pixels_per_point);
+  EXPECT_FLOAT_EQ(renderer().formats.name->GetFontSize(), 9.0f * pixels_per_point);
+  // The name whose sizes fell back is drawn at the default size.
+  EXPECT_GT(px.count(layout::tile_rect(in.layout, 0, 1), ink_of(0xFFFFFF, 24)), 20);
+}
+
 TEST_F(Render, AFontThatCannotBeMadeEndsThePaintBeforeAnythingIsDrawn) {
+  refuse_a_face();
   model::FontSpec model::FontSet::*const fonts[] = {&model::FontSet::title, &model::FontSet::name,
                                                     &model::FontSet::tab,
                                                     &model::FontSet::tab_active};
@@ -1302,7 +1573,7 @@ TEST_F(Render, AFontThatCannotBeMadeEndsThePaintBeforeAnythingIsDrawn) {
     render::PaintInput in = scene.input();
     paint(in);
     const std::vector<IDWriteTextFormat*> before = formats_of(renderer());
-    (in.fonts.*font).size_pt = -1;
+    (in.fonts.*font).face = win::to_utf8(RefusingFactory::REFUSED_FACE);
     new_canvas(in.layout);
     EXPECT_TRUE(FAILED(render::paint(renderer(), in)));
     const Pixels px = read();

@@ -1,0 +1,12 @@
+// Any bytes, read as a picture file's headers: the checks never read outside
+// the file, however its sizes and offsets lie, and they end.
+#include <cstdint>
+#include <span>
+
+#include "core/image_header.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  icons::MemorySource source(std::span<const std::uint8_t>(data, size));
+  (void)icons::header_claims_fit(source);
+  return 0;
+}
