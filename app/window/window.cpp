@@ -377,10 +377,8 @@ void save_config(WindowState& state) {
 }
 
 int message_box(WindowState& state, std::string_view text, UINT flags) {
-  ++state.modal_depth;
-  const int result = util::message_box(state.hwnd, text, flags);
-  --state.modal_depth;
-  return result;
+  const ModalScope modal(state);
+  return util::message_box(state.hwnd, text, flags);
 }
 
 bool ask_yes_no(WindowState& state, std::string_view text) {

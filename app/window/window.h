@@ -146,6 +146,19 @@ const model::Tab* shown_tab(const WindowState& state);
 bool shown_as_list(const WindowState& state);
 layout::Hit hit_at(const WindowState& state, int x, int y);
 void save_config(WindowState& state);
+// Held for as long as a message box, menu or dialog owned by the window is up:
+// while any is, the window neither hides on deactivation nor by itself. A
+// scope rather than paired calls, so that no early return leaves it raised.
+class ModalScope {
+ public:
+  explicit ModalScope(WindowState& state) : state_(state) { ++state_.modal_depth; }
+  ~ModalScope() { --state_.modal_depth; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  WindowState& state_;
+};
 int message_box(WindowState& state, std::string_view text, UINT flags);
 bool ask_yes_no(WindowState& state, std::string_view text);
 std::optional<model::Item> clone_tile_at(const WindowState& state, std::uint16_t row,
