@@ -37,31 +37,6 @@ std::string_view file_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Windows opens a device, not a file, for these names, with or without an
-// extension: a tile named "CON" would get no icon file.
-bool is_device_name(std::string_view base) {
-  for (std::string_view device : {"con", "prn", "aux", "nul"})
-    if (text::equals_ignoring_ascii_case(base, device)) return true;
-  if (base.size() < 4) return false;
-  const std::string_view prefix = base.substr(0, 3);
-  if (!text::equals_ignoring_ascii_case(prefix, "com") &&
-      !text::equals_ignoring_ascii_case(prefix, "lpt"))
-    return false;
-  const std::string_view number = base.substr(3);
-  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
-  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
-}
-
-// The name with "_" after a device name at its start, which Windows reads up
-// to the first "." and without the spaces before it.
-std::string without_device_name(std::string_view name) {
-  std::size_t end = std::min(name.find('.'), name.size());
-  while (end > 0 && name[end - 1] == ' ') --end;
-  std::string out(name);
-  if (is_device_name(name.substr(0, end))) out.insert(end, "_");
-  return out;
-}
-
 std::string backslashed_lower(std::string_view path) {
   std::string out = text::to_lower(path);
   std::replace(out.begin(), out.end(), '/', '\\');
@@ -154,7 +129,7 @@ std::string icon_name_from_path(std::string_view path) {
 std::string sanitize_icon_name(std::string_view name) {
   const std::string sanitized = text::sanitize_file_name(name);
   const std::string_view trimmed = text::trim_dots_spaces(sanitized);
-  return trimmed.empty() ? std::string("icon") : without_device_name(trimmed);
+  return trimmed.empty() ? std::string("icon") : text::without_device_name(trimmed);
 }
 
 std::string picture_extensions() {

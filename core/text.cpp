@@ -29,6 +29,21 @@ bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
 }
 
+// Windows opens a device, not a file, for these names, with or without an
+// extension: a tile or a site named "CON" would get no icon file.
+bool is_device_name(std::string_view base) {
+  for (std::string_view device : {"con", "prn", "aux", "nul"})
+    if (text::equals_ignoring_ascii_case(base, device)) return true;
+  if (base.size() < 4) return false;
+  const std::string_view prefix = base.substr(0, 3);
+  if (!text::equals_ignoring_ascii_case(prefix, "com") &&
+      !text::equals_ignoring_ascii_case(prefix, "lpt"))
+    return false;
+  const std::string_view number = base.substr(3);
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
+}
+
 // The allowed range of the second byte depends on the lead byte: this is
 // what rules out overlong forms, surrogates and values above U+10FFFF.
 bool second_byte_fits(unsigned char lead, unsigned char second) {
@@ -282,6 +297,14 @@ std::string sanitize_file_name(std::string_view s) {
       out.append(raw);
     }
   });
+  return out;
+}
+
+std::string without_device_name(std::string_view name) {
+  std::size_t end = std::min(name.find('.'), name.size());
+  while (end > 0 && name[end - 1] == ' ') --end;
+  std::string out(name);
+  if (is_device_name(name.substr(0, end))) out.insert(end, "_");
   return out;
 }
 

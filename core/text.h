@@ -91,6 +91,11 @@ bool is_forbidden_file_char(char32_t ch);
 // character replaced by "_"; the character count stays the same.
 std::string sanitize_file_name(std::string_view s);
 
+// The name with "_" after a device name at its start (CON, PRN, AUX, NUL,
+// COM0-9, LPT0-9, any case), which Windows reads up to the first "." and
+// without the spaces before it: "nul.ico" opens no file.
+std::string without_device_name(std::string_view name);
+
 // The lines of a text split at "\n", each trimmed of white space, empty ones
 // skipped. Lazy: lines are found while iterating; the views point into the
 // text, which must outlive the range.
