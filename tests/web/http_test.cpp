@@ -93,11 +93,18 @@ TEST(WebHttpGet, GivesNothingButForStatus200AndWebUrls) {
   for (const std::string& url : cases) EXPECT_FALSE(web::http_get(url, 4096)) << url;
 }
 
-TEST(WebHttpGet, SendsNoWindowsLogonToAServerThatAsksForOne) {
+// Neither the user's Windows logon nor a name and password written into a
+// link reach a server.
+TEST(WebHttpGet, SendsNoCredentials) {
   const Site site;
   ASSERT_TRUE(site.ready());
   EXPECT_FALSE(web::http_get(site.url("/auth"), 4096));
-  for (const std::string& request : site.requests()) EXPECT_EQ(request, "/auth");
+  const auto answer = web::http_get("http://user:secret@" + site.host() + "/headers", 4096);
+  ASSERT_TRUE(answer);
+  EXPECT_THAT(body_text(*answer), testing::Not(testing::HasSubstr("Authorization")));
+  EXPECT_THAT(body_text(*answer), testing::Not(testing::HasSubstr("secret")));
+  for (const std::string& request : site.requests())
+    EXPECT_THAT(request, testing::AnyOf("/auth", "/headers"));
 }
 
 TEST(WebHttpGet, FollowsRedirectsToHttpAndHttpsOnly) {
@@ -207,7 +214,12 @@ TEST(WebUrlCombine, ResolvesLinksAgainstThePage) {
     std::string_view relative;
     std::string_view expected;
   };
+  // Wine gives wrong results past 2,083 characters, where Windows resolves
+  // up to its 4096-unit buffer.
+  const std::string long_path = "/" + std::string(2000, 'a') + ".png";
+  const std::string long_url = "https://a.example" + long_path;
   const Case cases[] = {
+      {"https://a.example/x/y.html", long_path, long_url},
       {"https://a.example/x/y.html", "../i.png", "https://a.example/i.png"},
       {"https://a.example/x/y.html", "/i.png", "https://a.example/i.png"},
       {"https://a.example/x/y.html", "//b.example/i.png", "https://b.example/i.png"},

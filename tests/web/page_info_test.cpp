@@ -115,6 +115,29 @@ TEST_F(WebPageInfo, TriesIconsLargestFirstEachUrlOnceAndNeverSvgOrData) {
   EXPECT_EQ(info, (web::PageInfo{"順番", std::nullopt, true}));
 }
 
+// Links are resolved against the page's address as a browser would; what is
+// no web address, or holds a NUL, is never fetched.
+TEST_F(WebPageInfo, ResolvesEveryKindOfIconLinkAgainstThePage) {
+  const Site site;
+  const Site other;
+  ASSERT_TRUE(site.ready() && other.ready());
+  const std::string elsewhere = "127.0.0.1:" + other.port();
+  fetch(site.page(
+      R"(<link rel=icon sizes=100x100 href="javascript:void">)"
+      R"(<link rel=icon sizes=99x99 href="file:///c:/windows/win.ini">)"
+      R"(<link rel=icon sizes=98x98 href="/status/404/a&#0;b.png">)"
+      R"(<link rel="mask-icon" sizes=97x97 href="/status/404/mask.png">)"
+      R"(<link rel=icon sizes=96x96 href="//)" + elsewhere + R"(/status/404/scheme-relative.png">)"
+      R"(<LINK REL='Shortcut Icon' SIZES='95X95' HREF=' /status/404/q.png?a=1&amp;b=2 '/>)"
+      R"(<link rel=icon sizes=94x94 href="http://)" + elsewhere + R"(/status/404/absolute.png">)"
+      R"(<link rel = icon sizes = 93x93 href = status/404/relative.png>)"));
+  EXPECT_THAT(after_page(site),
+              ElementsAre("/apple-touch-icon.png", "/status/404/q.png?a=1&b=2",
+                          "/status/404/relative.png", "/favicon.ico"));
+  EXPECT_THAT(other.requests(),
+              ElementsAre("/status/404/scheme-relative.png", "/status/404/absolute.png"));
+}
+
 TEST_F(WebPageInfo, TakesTheFirstIconThatDecodesWhateverItsSize) {
   const Site site({{"/apple-touch-icon.png", "bytes?text=not%20a%20picture"}});
   ASSERT_TRUE(site.ready());
@@ -237,6 +260,32 @@ TEST_F(WebPageInfo, APageOf30000IconLinksCostsEightFetchesTheFaviconAndTheServic
   EXPECT_EQ(images.back(), (webtest::IcoImage{32, 0x0000FF, 255}));
 }
 
+// A body past its limit is cut, not refused: a long page still gives the
+// title at its start, while a cut picture no longer decodes.
+TEST_F(WebPageInfo, BodiesPastTheirLimitAreCut) {
+  const Site site({{"/favicon.ico", "png/16"},
+                   {"/large.png", "png/300x300?noise=1"},
+                   {"/too-large.png", "png/400x400?noise=1"}});
+  ASSERT_TRUE(site.ready());
+  const auto long_page = fetch(site.url("/big/" + std::to_string(2 * web::PAGE_BODY_LIMIT)));
+  EXPECT_EQ(long_page.title, "big");
+  EXPECT_TRUE(long_page.page_loaded);
+
+  struct Case {
+    std::string_view link;
+    std::vector<std::uint32_t> sides;
+  };
+  const Case cases[] = {
+      {"/large.png", {16, 32, 48, 64, 128, 256}},
+      {"/too-large.png", {16}},  // the site's /favicon.ico instead
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_);
+    const auto info = fetch(site.page("<link rel=icon href=" + std::string(c.link) + ">"));
+    EXPECT_EQ(webtest::ico_sides(path_of(info)), c.sides) << c.link;
+  }
+}
+
 // Each of these icons trickles in well within WinHTTP's 10 s per phase, so
 // only the deadline of the whole call ends the wait.
 TEST_F(WebPageInfo, TheWholeFetchEndsAtItsDeadline) {
@@ -251,6 +300,12 @@ TEST_F(WebPageInfo, TheWholeFetchEndsAtItsDeadline) {
   const auto info = fetch(site.page(links + "<title>slow</title>"), settings);
   EXPECT_EQ(info, (web::PageInfo{"slow", std::nullopt, true}));
   EXPECT_THAT(service.requests(), IsEmpty());
+
+  // A page that trickles leaves no time for anything after it.
+  const Site slow_page;
+  ASSERT_TRUE(slow_page.ready());
+  EXPECT_EQ(fetch(slow_page.url("/slow/1000?every=100"), settings), web::PageInfo{});
+  EXPECT_THAT(slow_page.requests(), ElementsAre("/slow/1000?every=100"));
 }
 
 TEST_F(WebPageInfo, IconsAreSavedUnderTheirHostNeverUnderADeviceName) {

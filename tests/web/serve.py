@@ -20,6 +20,7 @@ its route in its first segments:
 
     /html?body=TEXT&cs=CODEC&ct=TYPE&gzip=1    TEXT encoded with CODEC, Content-Type TYPE
     /png/WxH?color=RRGGBB  /png/N              an opaque PNG picture
+    /png/WxH?noise=1                           one of random pixels, which do not compress
     /bytes?text=TEXT                           the bytes of TEXT as image/png
     /status/CODE                               that status with a short body
     /redirect/CODE?to=URL                      that status with Location URL (self: its own)
@@ -56,9 +57,10 @@ IDLE_SECONDS = 600
 last_request = time.monotonic()
 
 
-def png(width, height, rgb):
+def png(width, height, rgb, noise=False):
     pixel = bytes(rgb) + b"\xff"
-    raw = b"".join(b"\x00" + pixel * width for _ in range(height))
+    row = (lambda: os.urandom(width * 4)) if noise else (lambda: pixel * width)
+    raw = b"".join(b"\x00" + row() for _ in range(height))
 
     def chunk(kind, data):
         body = kind + data
@@ -147,7 +149,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route_png(self, parts, args):
         width, _, height = parts[0].partition("x")
         color = bytes.fromhex(args.get("color", "3366cc"))
-        self.answer(200, png(int(width), int(height or width), color), "image/png")
+        picture = png(int(width), int(height or width), color, args.get("noise") == "1")
+        self.answer(200, picture, "image/png")
 
     def route_bytes(self, parts, args):
         self.answer(200, args.get("text", "").encode(), "image/png")
