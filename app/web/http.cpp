@@ -244,6 +244,10 @@ std::optional<HttpResponse> http_get(std::string_view url, std::size_t max_bytes
 }
 
 std::optional<std::string> url_combine(std::string_view base, std::string_view relative) {
+  // The system reads both up to their first NUL: a link cut there would name
+  // another resource than the page wrote.
+  if (base.find('\0') != std::string_view::npos || relative.find('\0') != std::string_view::npos)
+    return std::nullopt;
   const std::wstring wide_base = win::to_utf16(base);
   const std::wstring wide_relative = win::to_utf16(relative);
   std::vector<wchar_t> buffer(URL_BUFFER_UNITS, L'\0');

@@ -233,4 +233,10 @@ TEST(WebUrlCombine, ResolvesLinksAgainstThePage) {
     EXPECT_EQ(web::url_combine(c.base, c.relative), c.expected) << c.base << " + " << c.relative;
 }
 
+TEST(WebUrlCombine, GivesNothingRatherThanCutATextAtANul) {
+  using namespace std::string_literals;
+  EXPECT_EQ(web::url_combine("https://a.example/x/", "i.png\0.exe"s), std::nullopt);
+  EXPECT_EQ(web::url_combine("https://a.example/\0x/"s, "i.png"), std::nullopt);
+}
+
 }  // namespace
