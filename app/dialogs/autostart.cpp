@@ -26,19 +26,6 @@ std::expected<std::wstring, DWORD> program_path() {
   }
 }
 
-bool has_unpaired_surrogate(std::wstring_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const wchar_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      ++i;
-      continue;
-    }
-    if (unit >= 0xD800 && unit <= 0xDFFF) return true;
-  }
-  return false;
-}
-
 std::expected<void, std::string> failed(LSTATUS status) {
   return std::unexpected(win::hresult_error_text(static_cast<DWORD>(status)));
 }
@@ -46,8 +33,10 @@ std::expected<void, std::string> failed(LSTATUS status) {
 std::expected<void, std::string> write_value() {
   const auto path = program_path();
   if (!path) return std::unexpected(win::hresult_error_text(path.error()));
-  if (has_unpaired_surrogate(*path)) return std::unexpected(std::string("exe のパスを扱えません"));
-  const std::wstring data = win::to_utf16(options::quoted(win::to_utf8(*path)));
+  // An unpaired surrogate does not survive the way through UTF-8.
+  const std::string text = win::to_utf8(*path);
+  if (win::to_utf16(text) != *path) return std::unexpected(std::string("exe のパスを扱えません"));
+  const std::wstring data = win::to_utf16(options::quoted(text));
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
   const LSTATUS status =
       RegSetKeyValueW(HKEY_CURRENT_USER, RUN_KEY, VALUE_NAME, REG_SZ, data.c_str(), bytes);

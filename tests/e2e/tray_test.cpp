@@ -24,11 +24,8 @@ class E2eTray : public LauncherTest {
     if (HasFatalFailure()) return;
     enable_menu_probe();
     config_ = model::first_run_config();
-    write_config(L"config.json", config_);
-    Process* started = nullptr;
-    window_ = start_to_window(started);
-    ASSERT_TRUE(window_);
-    program_ = started;
+    start_hidden();
+    if (HasFatalFailure()) return;
     const auto icon = tray_icon_point();
     ASSERT_TRUE(icon) << "no taskbar";
     icon_ = *icon;

@@ -34,18 +34,10 @@ std::wstring quoted_own_path() {
   return L"\"" + std::wstring(path) + L"\"";
 }
 
-// The thread messages this thread, standing in for the hook thread, got.
-std::vector<MSG> take_thread_messages(UINT message) {
-  std::vector<MSG> got;
-  MSG msg;
-  while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), message, message, PM_REMOVE))
-    got.push_back(msg);
-  return got;
-}
-
+// What this thread, standing in for the hook thread, was sent.
 std::vector<std::vector<std::string>> exclusions_posted() {
   std::vector<std::vector<std::string>> lists;
-  for (const MSG& msg : take_thread_messages(hook::WM_APP_HOOK_EXCLUSIONS))
+  for (const MSG& msg : test::take_thread_messages(hook::WM_APP_HOOK_EXCLUSIONS))
     if (auto list = util::take_boxed<hook::Exclusions>(hook::WM_APP_HOOK_EXCLUSIONS, msg.lParam))
       lists.push_back(*list);
   return lists;
@@ -53,7 +45,7 @@ std::vector<std::vector<std::string>> exclusions_posted() {
 
 std::vector<WPARAM> open_keys_posted() {
   std::vector<WPARAM> posted;
-  for (const MSG& msg : take_thread_messages(hook::WM_APP_HOOK_OPEN_KEY))
+  for (const MSG& msg : test::take_thread_messages(hook::WM_APP_HOOK_OPEN_KEY))
     posted.push_back(msg.wParam);
   return posted;
 }
