@@ -47,14 +47,20 @@ class LauncherTest : public E2eTest {
     SetEnvironmentVariableW(L"VORLAPAN_RECORDER_OUT", record_file_.wstring().c_str());
   }
 
-  // Starts the program on config_ and summons its window at the centre.
-  void start_shown() {
+  // Starts the program on config_, its window hidden.
+  void start_hidden() {
     if (program_) program_->kill();
     write_config(L"config.json", config_);
     Process* started = nullptr;
     window_ = start_to_window(started);
     ASSERT_TRUE(window_);
     program_ = started;
+  }
+
+  // Starts the program on config_ and summons its window at the centre.
+  void start_shown() {
+    start_hidden();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(show());
     const auto info = window_info(window_);
     ASSERT_TRUE(info);
