@@ -73,6 +73,8 @@ std::string cp437_to_utf8(std::string_view bytes) {
 }
 
 bool Archive::take(std::uint64_t offset, std::span<std::uint8_t> out) {
+  const std::uint64_t size = source_->size();
+  if (offset > size || out.size() > size - offset) return false;
   if (out.size() > limits_.max_total_bytes - spent_) return false;
   spent_ += out.size();
   return source_->read(offset, out);
