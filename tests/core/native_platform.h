@@ -133,6 +133,9 @@ class NativePlatform : public backup::Platform {
   }
   std::expected<void, std::string> copy(const std::string& from, const std::string& to) override {
     std::error_code error;
+    // MinGW's copy_file refuses an existing destination even when told to
+    // overwrite it.
+    if (fs::exists(as_path(from), error)) fs::remove(as_path(to), error);
     fs::copy_file(as_path(from), as_path(to), fs::copy_options::overwrite_existing, error);
     if (error) return std::unexpected(error.message());
     return {};
