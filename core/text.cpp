@@ -134,15 +134,6 @@ Decoded decode_at(std::string_view s, std::size_t pos) {
   return {ch, length};
 }
 
-bool is_valid_utf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const Decoded d = decode_at(s, pos);
-    if (d.ch == REPLACEMENT_CHARACTER && d.size == 1) return false;
-    pos += d.size;
-  }
-  return true;
-}
-
 void append_utf8(std::string& out, char32_t ch) {
   if (is_surrogate(ch) || ch > 0x10FFFF) ch = REPLACEMENT_CHARACTER;
   auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };

@@ -28,9 +28,6 @@ struct Decoded {
 // Reads the character that starts at byte `pos`; requires pos < s.size().
 Decoded decode_at(std::string_view s, std::size_t pos);
 
-// True when every byte belongs to a well-formed UTF-8 sequence.
-bool is_valid_utf8(std::string_view s);
-
 // Appends `ch` as UTF-8; a surrogate or a value above U+10FFFF is written as
 // U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
