@@ -124,7 +124,8 @@ bool Archive::read_directory(std::uint64_t at, std::uint64_t bytes, std::size_t 
   if (!take(at, directory)) return false;
   const std::span<const std::uint8_t> all(directory);
   std::size_t pos = 0;
-  entries_.reserve(count);
+  // The count is only claimed; every entry takes a header's bytes.
+  entries_.reserve(std::min<std::size_t>(count, directory.size() / format::DIRECTORY_HEADER_BYTES));
   for (std::size_t i = 0; i < count; ++i) {
     if (all.size() - pos < format::DIRECTORY_HEADER_BYTES) return false;
     const std::span<const std::uint8_t> h = all.subspan(pos);

@@ -81,6 +81,26 @@ TEST(BackupAlloc, ABombIsRefusedWithoutTheHeapGrowingPastTheEntryLimit) {
   fs::remove_all(root);
 }
 
+// Like a bomb's sizes, an end record's entry count is only claimed: a file
+// of one end record that counts the most entries an archive can hold.
+TEST(BackupAlloc, AClaimedEntryCountSetsNothingAside) {
+  std::vector<std::uint8_t> end = {0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  end.resize(22, 0);
+  struct Bytes final : zip::Source {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t size() const override { return bytes.size(); }
+    bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+      return true;
+    }
+  } source;
+  source.bytes = end;
+  heap.peak = heap.live;
+  const std::size_t before = heap.live;
+  EXPECT_FALSE(zip::Archive::open(source));
+  EXPECT_LT(heap.peak - before, 4096u);
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) { return allocate(n); }
