@@ -29,21 +29,6 @@ bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
 }
 
-// Windows opens a device, not a file, for these names, with or without an
-// extension: a tile or a site named "CON" would get no icon file.
-bool is_device_name(std::string_view base) {
-  for (std::string_view device : {"con", "prn", "aux", "nul"})
-    if (text::equals_ignoring_ascii_case(base, device)) return true;
-  if (base.size() < 4) return false;
-  const std::string_view prefix = base.substr(0, 3);
-  if (!text::equals_ignoring_ascii_case(prefix, "com") &&
-      !text::equals_ignoring_ascii_case(prefix, "lpt"))
-    return false;
-  const std::string_view number = base.substr(3);
-  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
-  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
-}
-
 // The allowed range of the second byte depends on the lead byte: this is
 // what rules out overlong forms, surrogates and values above U+10FFFF.
 bool second_byte_fits(unsigned char lead, unsigned char second) {
@@ -300,11 +285,33 @@ std::string sanitize_file_name(std::string_view s) {
   return out;
 }
 
-std::string without_device_name(std::string_view name) {
+namespace {
+
+bool is_device_stem(std::string_view stem) {
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
+    if (equals_ignoring_ascii_case(stem, device)) return true;
+  if (stem.size() < 4) return false;
+  const std::string_view prefix = stem.substr(0, 3);
+  if (!equals_ignoring_ascii_case(prefix, "com") && !equals_ignoring_ascii_case(prefix, "lpt"))
+    return false;
+  const std::string_view number = stem.substr(3);
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
+}
+
+}  // namespace
+
+std::string_view device_name_in(std::string_view name) {
   std::size_t end = std::min(name.find('.'), name.size());
   while (end > 0 && name[end - 1] == ' ') --end;
+  const std::string_view stem = name.substr(0, end);
+  return is_device_stem(stem) ? stem : std::string_view();
+}
+
+std::string without_device_name(std::string_view name) {
   std::string out(name);
-  if (is_device_name(name.substr(0, end))) out.insert(end, "_");
+  if (const std::string_view device = device_name_in(name); !device.empty())
+    out.insert(device.size(), "_");
   return out;
 }
 

@@ -91,9 +91,16 @@ bool is_forbidden_file_char(char32_t ch);
 // character replaced by "_"; the character count stays the same.
 std::string sanitize_file_name(std::string_view s);
 
-// The name with "_" after a device name at its start (CON, PRN, AUX, NUL,
-// COM0-9, LPT0-9, any case), which Windows reads up to the first "." and
-// without the spaces before it: "nul.ico" opens no file.
+// The device name a file name opens instead of a file, as Windows reads it:
+// the part before the first "." without the blanks before that ".", when it
+// is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 or LPT0 to LPT9 (also
+// with a superscript 1, 2 or 3), in any ASCII case. Empty when the name opens
+// a file. A view into `name`.
+std::string_view device_name_in(std::string_view name);
+
+// The name with "_" after a device name at its start, so that it opens a
+// file: a tile named "CON" or a site named "nul" would otherwise get no icon
+// file.
 std::string without_device_name(std::string_view name);
 
 // The lines of a text split at "\n", each trimmed of white space, empty ones
