@@ -405,19 +405,6 @@ Bytes gif_claiming(std::uint16_t width, std::uint16_t height) {
   return gif;
 }
 
-// The most memory the process has held so far: its working set and what it
-// committed.
-struct PeakMemory {
-  std::uint64_t working_set = 0;
-  std::uint64_t committed = 0;
-};
-PeakMemory peak_memory() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return {};
-  return {counters.PeakWorkingSetSize, counters.PeakPagefileUsage};
-}
-
 // Small files whose headers claim pictures of a gigabyte or more, or more
 // pixels than their bytes can hold: no image, and no buffer of the claimed
 // size on the way (the process's peak memory stays where it was).
@@ -443,14 +430,14 @@ TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
       {"GIF of 65535 x 65535", gif_claiming(65535, 65535)},
   };
   ASSERT_EQ(cases[0].bytes.size(), 118u);
-  const PeakMemory before = peak_memory();
+  const test::PeakMemory before = test::peak_memory();
   ASSERT_GT(before.working_set, 0u);
   for (const Case& c : cases) {
     EXPECT_EQ(icons::decode_image_bytes(c.bytes, 4096), std::nullopt) << c.what;
     EXPECT_EQ(icons::decode_image_file(write(L"lies.bin", c.bytes), 4096), std::nullopt)
         << c.what << " from a file";
   }
-  const PeakMemory after = peak_memory();
+  const test::PeakMemory after = test::peak_memory();
   constexpr std::uint64_t kSmall = 32 << 20;
   EXPECT_LT(after.working_set - before.working_set, kSmall)
       << before.working_set << " -> " << after.working_set;
@@ -625,31 +612,15 @@ TEST_F(Icons, StockIconsOnlyForTheKindsThatHaveOne) {
   EXPECT_TRUE(square_icon(icons::stock_icon(0, 48), 48));
 }
 
-// Sets an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    wchar_t old[512];
-    const DWORD n = GetEnvironmentVariableW(name, old, 512);
-    if (n > 0 && n < 512) old_ = old;
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-
- private:
-  const wchar_t* name_;
-  std::optional<std::wstring> old_;
-};
-
 TEST_F(Icons, SystemFilesUnderTheSystemRoot) {
   {
-    const ScopedVariable root(L"SystemRoot", L"D:\\W");
+    const test::ScopedVariable root(L"SystemRoot", L"D:\\W");
     EXPECT_EQ(icons::system32_path("%SystemRoot%\\System32\\imageres.dll"),
               "D:\\W\\System32\\imageres.dll");
   }
   const std::array<std::wstring, 2> unusable = {std::wstring(), std::wstring(L"C:\\\xD800x")};
   for (const std::wstring& value : unusable) {
-    const ScopedVariable root(L"SystemRoot", value.empty() ? nullptr : value.c_str());
+    const test::ScopedVariable root(L"SystemRoot", value.empty() ? nullptr : value.c_str());
     EXPECT_EQ(icons::system32_path("%SystemRoot%\\System32\\shell32.dll"),
               "C:\\Windows\\System32\\shell32.dll");
   }
