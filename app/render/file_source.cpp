@@ -51,7 +51,8 @@ bool same_bytes(ByteSource& a, ByteSource& b) {
   if (a.size() != b.size()) return false;
   std::vector<std::uint8_t> piece_a(FileSource::WINDOW), piece_b(FileSource::WINDOW);
   for (std::uint64_t at = 0; at < a.size(); at += FileSource::WINDOW) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(FileSource::WINDOW, a.size() - at));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(FileSource::WINDOW, a.size() - at));
     const std::span<std::uint8_t> x = std::span(piece_a).first(n), y = std::span(piece_b).first(n);
     if (!a.read(at, x) || !b.read(at, y) || !std::ranges::equal(x, y)) return false;
   }

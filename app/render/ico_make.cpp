@@ -48,8 +48,8 @@ std::optional<std::vector<std::uint8_t>> canvas_of(IWICImagingFactory* factory,
   if (scaled != own) {
     win::ComPtr<IWICBitmapScaler> scaler;
     if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
-        FAILED(scaler->Initialize(frame, scaled.width, scaled.height,
-                                  WICBitmapInterpolationModeFant)))
+        FAILED(
+            scaler->Initialize(frame, scaled.width, scaled.height, WICBitmapInterpolationModeFant)))
       return std::nullopt;
     source = scaler;
   }

@@ -118,8 +118,7 @@ TEST_F(Recorder, VariablesInTargetsAndFoldersAreExpandedWhenRun) {
   };
   const Case cases[] = {
       {"an app in its program's folder", model::ItemKind::app, "", recorder.parent_path()},
-      {"an app in its own folder", model::ItemKind::app, "%VORLAPAN_TEST_WINDOWS%",
-       L"C:\\windows"},
+      {"an app in its own folder", model::ItemKind::app, "%VORLAPAN_TEST_WINDOWS%", L"C:\\windows"},
       {"a file", model::ItemKind::file, "%VORLAPAN_TEST_WINDOWS%\\system32",
        L"C:\\windows\\system32"},
   };
@@ -171,7 +170,8 @@ TEST(LaunchOpenLocation, VariablesInThePathAreExpanded) {
   const auto opened = launch::open_location("%VORLAPAN_TEST_PLACE%\\x.txt");
   EXPECT_TRUE(opened) << opened.error();
   HWND shown = nullptr;
-  for (int i = 0; i < 500 && opened && !(shown = explorer_showing(folder.filename().wstring())); ++i)
+  for (int i = 0; i < 500 && opened && !(shown = explorer_showing(folder.filename().wstring()));
+       ++i)
     Sleep(10);
   EXPECT_TRUE(shown) << "no Explorer window shows " << win::to_utf8(folder.wstring());
   if (shown) PostMessageW(shown, WM_CLOSE, 0, 0);

@@ -106,7 +106,8 @@ std::optional<std::wstring> samples_folder() {
 
 void write_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The icon file read as decode_ico does; when VORLAPAN_ICO_SAMPLES names a
@@ -376,7 +377,8 @@ TEST_F(IcoMake, TheIconOfAProgramKeepsTheSizesThatCameBackExactly) {
   model::Item tile;
   tile.kind = model::ItemKind::file;
   tile.target = "C:\\windows\\win.ini";
-  tile.icon = model::IconRef{"%VORLAPAN_TEST_HOLDER%\\" + win::to_utf8(holder_path.filename().wstring()), 0};
+  tile.icon = model::IconRef{
+      "%VORLAPAN_TEST_HOLDER%\\" + win::to_utf8(holder_path.filename().wstring()), 0};
   EXPECT_EQ(icons::item_icon_ico(tile), file);
   const auto at_48 = icons::exact_item_icon(tile, 48);
   ASSERT_TRUE(at_48);

@@ -29,7 +29,7 @@ struct Bgra {
 
 // A w × h image whose pixel (x, y) is colour(x, y), in the given alpha form.
 inline Image make_image(std::uint32_t w, std::uint32_t h,
-                 const std::function<Bgra(std::uint32_t, std::uint32_t)>& colour) {
+                        const std::function<Bgra(std::uint32_t, std::uint32_t)>& colour) {
   Image image{Bytes(std::size_t{w} * h * 4), w, h};
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::uint32_t x = 0; x < w; ++x) {
@@ -56,7 +56,7 @@ inline Image premultiplied(Image image) {
 
 // Equal sizes, and every byte within the tolerance.
 inline testing::AssertionResult same_pixels(const std::optional<Image>& got, const Image& expected,
-                                     int tolerance = 0) {
+                                            int tolerance = 0) {
   if (!got) return testing::AssertionFailure() << "no image";
   if (got->width != expected.width || got->height != expected.height)
     return testing::AssertionFailure() << got->width << " x " << got->height << " instead of "
