@@ -5,9 +5,9 @@
 #include <climits>
 #include <vector>
 
+#include "app/render/ico_make.h"
 #include "app/util.h"
 #include "app/web/http.h"
-#include "app/web/page_icon.h"
 #include "app/win/text.h"
 #include "core/web_page.h"
 
@@ -31,22 +31,25 @@ std::vector<std::string> icon_urls(const std::vector<IconCandidate>& candidates,
   return icon_fetch_urls(hrefs, [base](std::string_view href) { return url_combine(base, href); });
 }
 
-std::optional<PageIcon> fetch_icon(std::string_view url, Deadline deadline) {
+// The whole picture fitted into each size of the icon, not its middle.
+std::optional<icons::PictureIco> fetch_icon(std::string_view url, Deadline deadline) {
   const auto answer = http_get(url, ICON_BODY_LIMIT, deadline);
   if (!answer) return std::nullopt;
-  return page_icon(answer->body);
+  return icons::image_bytes_to_ico(answer->body, false);
 }
 
 // The first URL that answers with a picture wins, whatever its size.
-std::optional<PageIcon> pick_icon(std::span<const std::string> urls, Deadline deadline) {
+std::optional<icons::PictureIco> pick_icon(std::span<const std::string> urls, Deadline deadline) {
   for (const std::string& url : urls)
     if (auto icon = fetch_icon(url, deadline)) return icon;
   return std::nullopt;
 }
 
 // The service's icon when the page gave none or a smaller one.
-std::optional<PageIcon> with_service_icon(std::optional<PageIcon> found, std::string_view host,
-                                          const FaviconService& service, Deadline deadline) {
+std::optional<icons::PictureIco> with_service_icon(std::optional<icons::PictureIco> found,
+                                                   std::string_view host,
+                                                   const FaviconService& service,
+                                                   Deadline deadline) {
   if (found && found->source_size >= SERVICE_BELOW_SIZE) return found;
   const auto url = favicon_service_url(host, service);
   if (!url) return found;
@@ -90,7 +93,7 @@ PageInfo fetch_page_info(std::string_view url_text, const std::filesystem::path&
   if (host) icon = with_service_icon(std::move(icon), *host, settings.service, deadline);
 
   std::optional<std::filesystem::path> icon_file;
-  if (icon) icon_file = save_page_icon(icon_folder, host ? *host : NAME_WITHOUT_HOST, icon->ico);
+  if (icon) icon_file = save_page_icon(icon_folder, host ? *host : NAME_WITHOUT_HOST, icon->file);
   if (!icon_file && !page) return {};
   PageInfo info;
   info.title = page_info_title(text.title, base);

@@ -21,6 +21,7 @@ its route in its first segments:
     /html?body=TEXT&cs=CODEC&ct=TYPE&gzip=1    TEXT encoded with CODEC, Content-Type TYPE
     /png/WxH?color=RRGGBB  /png/N              an opaque PNG picture
     /png/WxH?noise=1                           one of random pixels, which do not compress
+    /ico/16,48?color=RRGGBB,RRGGBB             an icon file of opaque images of those sides
     /bytes?text=TEXT                           the bytes of TEXT as image/png
     /status/CODE                               that status with a short body
     /redirect/CODE?to=URL                      that status with Location URL (self: its own)
@@ -69,6 +70,22 @@ def png(width, height, rgb, noise=False):
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
             + chunk(b"IEND", b""))
+
+
+def ico(sides, colors):
+    """An icon file of 32-bit bitmap images, in the given order."""
+    images = []
+    for side, rgb in zip(sides, colors):
+        header = struct.pack("<IiiHHIIiiII", 40, side, 2 * side, 1, 32, 0, 0, 0, 0, 0, 0)
+        pixels = (bytes(reversed(rgb)) + b"\xff") * (side * side)
+        mask = b"\x00" * (((side + 31) // 32) * 4 * side)
+        images.append(header + pixels + mask)
+    offset = 6 + 16 * len(images)
+    directory = b""
+    for side, image in zip(sides, images):
+        directory += struct.pack("<BBBBHHII", side % 256, side % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return struct.pack("<HHH", 0, 1, len(images)) + directory + b"".join(images)
 
 
 class Site(http.server.ThreadingHTTPServer):
@@ -151,6 +168,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         color = bytes.fromhex(args.get("color", "3366cc"))
         picture = png(int(width), int(height or width), color, args.get("noise") == "1")
         self.answer(200, picture, "image/png")
+
+    def route_ico(self, parts, args):
+        sides = [int(side) for side in parts[0].split(",")]
+        colors = [bytes.fromhex(c) for c in args.get("color", "").split(",") if c]
+        colors += [b"\x33\x66\xcc"] * (len(sides) - len(colors))
+        self.answer(200, ico(sides, colors), "image/x-icon")
 
     def route_bytes(self, parts, args):
         self.answer(200, args.get("text", "").encode(), "image/png")
