@@ -91,6 +91,9 @@ TEST(WebHttpGet, GivesNothingButForStatus200AndWebUrls) {
       site.url("/plain") + std::string(1, '\0') + "x",
   };
   for (const std::string& url : cases) EXPECT_FALSE(web::http_get(url, 4096)) << url;
+  // Neither another scheme nor a URL with a NUL in it was asked for at all.
+  for (const std::string& request : site.requests())
+    EXPECT_THAT(request, testing::StartsWith("/status/"));
 }
 
 // Neither the user's Windows logon nor a name and password written into a
