@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "app/render/render_resources.h"
 #include "app/win/text.h"
@@ -78,6 +79,57 @@ HRESULT read_frame(ID2D1BitmapRenderTarget* frame, ID2D1Bitmap** bitmap) {
   return frame->GetBitmap(bitmap);
 }
 
+bool of_size(ID2D1BitmapRenderTarget* frame, D2D1_SIZE_U pixels) {
+  const D2D1_SIZE_U now = frame->GetPixelSize();
+  return now.width == pixels.width && now.height == pixels.height;
+}
+
+std::size_t frame_bytes(ID2D1BitmapRenderTarget* frame) {
+  const D2D1_SIZE_U size = frame->GetPixelSize();
+  return std::size_t{size.width} * size.height * 4;
+}
+
+void drop_frames(Renderer& renderer) {
+  renderer.frame.Reset();
+  renderer.shown = {};
+  renderer.kept_frames.clear();
+}
+
+HRESULT make_frame(Renderer& renderer, ID2D1RenderTarget* target, D2D1_SIZE_U pixels,
+                   win::ComPtr<ID2D1BitmapRenderTarget>& frame) {
+  const HRESULT hr = renderer.frame_calls.make_frame(target, pixels, &frame);
+  return SUCCEEDED(hr) && !frame ? E_POINTER : hr;
+}
+
+// Pixel for pixel, without blending.
+HRESULT copy_frame(Renderer& renderer, ID2D1BitmapRenderTarget* from,
+                   ID2D1BitmapRenderTarget* to) {
+  win::ComPtr<ID2D1Bitmap> source;
+  win::ComPtr<ID2D1Bitmap> copy;
+  HRESULT hr = renderer.frame_calls.frame_bitmap(from, &source);
+  if (SUCCEEDED(hr)) hr = renderer.frame_calls.frame_bitmap(to, &copy);
+  if (SUCCEEDED(hr) && (!source || !copy)) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = copy->CopyFromBitmap(nullptr, source.Get(), nullptr);
+  return hr;
+}
+
+// The frame shown so far joins the kept ones as the latest; the oldest go
+// while there are too many or they take too much.
+void keep_shown_frame(Renderer& renderer) {
+  auto& kept = renderer.kept_frames;
+  kept.insert(kept.begin(),
+              KeptFrame{std::move(renderer.frame), std::move(renderer.shown), renderer.frame_tab});
+  renderer.shown = {};
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    bytes += frame_bytes(kept[i].frame.Get());
+    if (i >= MAX_KEPT_FRAMES || bytes > MAX_KEPT_FRAME_BYTES) {
+      kept.resize(i);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 FrameCalls direct_frame_calls() { return {make_opaque_frame, read_frame}; }
@@ -133,26 +185,88 @@ std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
 
 void discard_target(Renderer& renderer) {
   drop_device_bitmaps(renderer);
-  renderer.frame.Reset();
+  drop_frames(renderer);
+  renderer.names = {};
   renderer.hwnd_target.Reset();
   renderer.target.Reset();
 }
 
 std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
-                                                 layout::Size size) {
+                                                 layout::Size size, std::size_t tab) {
   const D2D1_SIZE_U pixels = pixel_size(size);
-  if (renderer.frame) {
-    const D2D1_SIZE_U now = renderer.frame->GetPixelSize();
-    if (now.width == pixels.width && now.height == pixels.height)
-      return FrameTarget{renderer.frame.Get(), false};
+  // Frames of another window size hold nothing that could be shown again.
+  std::erase_if(renderer.kept_frames,
+                [&](const KeptFrame& kept) { return !of_size(kept.frame.Get(), pixels); });
+  if (renderer.frame && !of_size(renderer.frame.Get(), pixels)) drop_frames(renderer);
+  if (renderer.frame && renderer.frame_tab == tab) return FrameTarget{renderer.frame.Get(), false};
+  if (!renderer.frame) {
+    win::ComPtr<ID2D1BitmapRenderTarget> frame;
+    if (const HRESULT hr = make_frame(renderer, target, pixels, frame); FAILED(hr))
+      return std::unexpected(hr);
+    renderer.frame = frame;
+    renderer.shown = {};
+    renderer.frame_tab = tab;
+    return FrameTarget{renderer.frame.Get(), true};
   }
-  renderer.frame.Reset();
-  win::ComPtr<ID2D1BitmapRenderTarget> frame;
-  const HRESULT hr = renderer.frame_calls.make_frame(target, pixels, &frame);
-  if (FAILED(hr)) return std::unexpected(hr);
-  if (!frame) return std::unexpected(E_POINTER);
-  renderer.frame = frame;
-  return FrameTarget{renderer.frame.Get(), true};
+  const auto kept = std::find_if(renderer.kept_frames.begin(), renderer.kept_frames.end(),
+                                 [&](const KeptFrame& k) { return k.tab == tab; });
+  if (kept != renderer.kept_frames.end()) {
+    KeptFrame back = std::move(*kept);
+    renderer.kept_frames.erase(kept);
+    keep_shown_frame(renderer);
+    renderer.frame = std::move(back.frame);
+    renderer.shown = std::move(back.shown);
+    renderer.frame_tab = tab;
+    return FrameTarget{renderer.frame.Get(), false};
+  }
+  // A tab not kept starts from the frame shown so far: the chrome and any
+  // cell alike in both need not be drawn again.
+  win::ComPtr<ID2D1BitmapRenderTarget> copy;
+  if (renderer.kept_frames.size() >= MAX_KEPT_FRAMES) {
+    copy = std::move(renderer.kept_frames.back().frame);
+    renderer.kept_frames.pop_back();
+  } else if (const HRESULT hr = make_frame(renderer, target, pixels, copy); FAILED(hr)) {
+    return std::unexpected(hr);
+  }
+  if (const HRESULT hr = copy_frame(renderer, renderer.frame.Get(), copy.Get()); FAILED(hr))
+    return std::unexpected(hr);
+  FrameShown shown = renderer.shown;
+  keep_shown_frame(renderer);
+  renderer.frame = std::move(copy);
+  renderer.shown = std::move(shown);
+  renderer.frame_tab = tab;
+  return FrameTarget{renderer.frame.Get(), false};
+}
+
+std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1RenderTarget* maker,
+                                                    const NameKey& key) {
+  NameCache& cache = renderer.names;
+  auto found = cache.names.find(key);
+  if (found == cache.names.end()) {
+    auto layers = draw_name_layers(maker, renderer.dwrite_factory.Get(), key);
+    if (!layers) return std::unexpected(layers.error());
+    cache.bytes += layers->bytes;
+    found = cache.names.emplace(key, std::move(*layers)).first;
+  }
+  found->second.used = renderer.paints;
+  return &found->second;
+}
+
+void trim_names(Renderer& renderer) {
+  NameCache& cache = renderer.names;
+  if (cache.bytes <= NameCache::BUDGET_BYTES) return;
+  std::vector<std::pair<std::uint64_t, const NameKey*>> older;
+  for (const auto& [key, name] : cache.names)
+    if (name.used < renderer.paints) older.emplace_back(name.used, &key);
+  std::sort(older.begin(), older.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Down to three quarters, so that the next names do not trim again at once.
+  for (const auto& [used, key] : older) {
+    if (cache.bytes <= NameCache::BUDGET_BYTES / 4 * 3) break;
+    const auto name = cache.names.find(*key);
+    cache.bytes -= name->second.bytes;
+    cache.names.erase(name);
+  }
 }
 
 HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target) {
