@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -121,6 +122,15 @@ struct WindowState {
     bool operator==(const IconBasis&) const = default;
   };
   std::optional<IconBasis> icons_asked_for;
+  // Where the tab shown draws each icon key, so that an arriving icon
+  // repaints only the cells or list lines that show it; made again when the
+  // basis or the tab shown changed.
+  struct IconPlaces {
+    IconBasis basis;
+    std::size_t tab = 0;
+    std::unordered_map<icons::IconKey, std::vector<layout::Rect>, icons::IconKeyHash> rects;
+  };
+  std::optional<IconPlaces> icon_places;
   icons::StockPixelCache stock_pixels;
   std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
   std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
@@ -200,6 +210,9 @@ bool on_style_keys(WindowState& state, WPARAM vk);
 void paste_style(WindowState& state, std::vector<edit::CellRef> cells);
 
 // Painting and the image caches behind it (window_paint.cpp).
+// How long one WM_PAINT may draw cells; what is left is drawn by the next,
+// after the messages that came meanwhile.
+inline constexpr std::chrono::milliseconds PAINT_TIME_BUDGET{30};
 void on_paint(WindowState& state);
 // What to draw anew when the keyboard focus moved from `from` to where it is
 // now, or the pointer entered or left a tab header; any other change repaints

@@ -65,6 +65,45 @@ void request_icons(WindowState& state, const layout::Layout& layout, bool list_v
   }
 }
 
+// The cells (or list lines) of the tab shown that draw each icon key, as the
+// painter draws them: tiles inside the grid whose look shows the icon, or
+// every line of the list.
+WindowState::IconPlaces icon_places(const WindowState& state, const layout::Layout& layout,
+                                    bool list_view) {
+  WindowState::IconPlaces places{{state.config_revision(), layout, list_view}, current_tab(state),
+                                 {}};
+  const model::Tab* tab = shown_tab(state);
+  if (!tab) return places;
+  if (list_view) {
+    const std::vector<layout::Cell> order = edit::occupied_cells(*tab);
+    for (std::size_t j = 0; j < order.size(); ++j) {
+      const auto item = std::find_if(tab->items.begin(), tab->items.end(), [&](const auto& i) {
+        return layout::Cell{i.row, i.col} == order[j];
+      });
+      if (item == tab->items.end()) continue;
+      places.rects[icons::request_key(*item, icons::list_icon_size(layout))].push_back(
+          layout::list_entry_rect(layout, j, order.size()));
+    }
+    return places;
+  }
+  const model::TileLook& look = state.config.settings.tile_look;
+  for (const model::Item& item : tab->items) {
+    if (item.row >= layout.rows || item.col >= layout.cols) continue;
+    if (!model::effective_look(item.style, look).show_icon) continue;
+    places.rects[icons::request_key(item, icons::tile_icon_size(layout, item.style))].push_back(
+        layout::cell_rect(layout, item.row, item.col));
+  }
+  return places;
+}
+
+void place_icons(WindowState& state, const layout::Layout& layout, bool list_view) {
+  const WindowState::IconBasis basis{state.config_revision(), layout, list_view};
+  if (state.icon_places && state.icon_places->basis == basis &&
+      state.icon_places->tab == current_tab(state))
+    return;
+  state.icon_places = icon_places(state, layout, list_view);
+}
+
 void start_picture_loader(WindowState& state, const std::string& path) {
   if (!util::start_detached(picture_loader_thread, path, pictures_folder(state), state.hwnd)) {
     // Shown without the picture and not tried again, as if undecodable.
@@ -172,11 +211,17 @@ void invalidate(HWND hwnd, const layout::Rect& r) {
 void on_paint(WindowState& state) {
   const std::vector<layout::Rect> changed = update_rects(state.hwnd);
   ValidateRect(state.hwnd, nullptr);
-  request_icons(state, layout_metrics(state), shown_as_list(state));
+  const layout::Layout layout = layout_metrics(state);
+  const bool list_view = shown_as_list(state);
+  request_icons(state, layout, list_view);
+  place_icons(state, layout, list_view);
   request_picture(state);
   if (!state.renderer) return;
+  render::PaintInput input = paint_input(state);
+  input.time_budget = PAINT_TIME_BUDGET;
   // A failed frame is drawn again at the next paint; there is nobody to tell.
-  (void)render::paint(*state.renderer, paint_input(state), changed);
+  if (render::paint(*state.renderer, input, changed) == S_FALSE)
+    InvalidateRect(state.hwnd, nullptr, FALSE);
 }
 
 void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from) {
@@ -237,8 +282,14 @@ render::PaintInput paint_input(const WindowState& state) {
 void on_icon_loaded(WindowState& state, LPARAM lparam) {
   const auto result = util::take_boxed<icons::IconResult>(WM_APP_ICON_LOADED, lparam);
   if (!result) return;
+  // Icons of other tabs, or of tiles not drawn, repaint nothing.
+  if (state.shown) {
+    place_icons(state, layout_metrics(state), shown_as_list(state));
+    const auto places = state.icon_places->rects.find(result->key);
+    if (places != state.icon_places->rects.end())
+      for (const layout::Rect& rect : places->second) invalidate(state.hwnd, rect);
+  }
   state.icon_pixels.images.insert_or_assign(std::move(result->key), std::move(result->image));
-  if (state.shown) InvalidateRect(state.hwnd, nullptr, FALSE);
 }
 
 void on_picture_loaded(WindowState& state, LPARAM lparam) {
