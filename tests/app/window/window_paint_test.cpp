@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "app/util.h"
 #include "app/win/text.h"
 #include "app/window/window.h"
+#include "core/edit.h"
+#include "core/layout.h"
 #include "tests/app/support.h"
 #include "tests/app/window/state_window.h"
 
@@ -343,6 +347,84 @@ TEST_F(IconResults, RepaintTheWindowOnlyWhileItIsShown) {
         },
         window::WM_APP_ICON_LOADED));
     EXPECT_EQ(needs_paint(), c.shown);
+  }
+}
+
+// The window's update region, sampled at the middle of each rectangle.
+std::vector<bool> invalidated(HWND hwnd, const std::vector<layout::Rect>& places) {
+  std::vector<bool> in;
+  const HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const bool any = GetUpdateRgn(hwnd, region, FALSE) > NULLREGION;
+  for (const layout::Rect& r : places)
+    in.push_back(any && PtInRegion(region, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  DeleteObject(region);
+  return in;
+}
+
+// An arriving icon repaints the cells, or list lines, of the tab shown that
+// draw it: every tile sharing its key, none that hides its icon, nothing for
+// an icon of another tab.
+TEST_F(IconResults, AnArrivingIconRepaintsOnlyTheCellsThatShowIt) {
+  const model::Item a = tile(0, 0, ItemKind::app, "C:\\a.exe");
+  model::Item same_as_a = tile(1, 2, ItemKind::app, "C:\\a.exe");
+  same_as_a.name = "another name";
+  model::Item hides_a = tile(2, 0, ItemKind::app, "C:\\a.exe");
+  hides_a.style.show_icon = false;
+  const model::Item b = tile(0, 1, ItemKind::file, "C:\\b.txt");
+  const model::Item elsewhere = tile(0, 0, ItemKind::folder, "C:\\Elsewhere");
+  library().cols = 4;
+  library().rows = 3;
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  state().shown = true;
+
+  struct Case {
+    const char* what;
+    std::optional<model::View> view;
+    icons::IconKey (*arriving)(const window::WindowState&);
+    std::vector<bool> repainted;  // a, same_as_a, hides_a, b
+  };
+  const Case cases[] = {
+      {"a key two tiles show", std::nullopt,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[0].items[0], 40); },
+       {true, true, false, false}},
+      {"a key one tile shows", std::nullopt,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[0].items[3], 40); },
+       {false, false, false, true}},
+      {"a key of another tab", std::nullopt,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[1].items[0], 40); },
+       {false, false, false, false}},
+      {"a key of a list", model::View::list,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[0].items[0], 16); },
+       {true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    library().tabs = {tab_of({a, same_as_a, hides_a, b}, c.view), tab_of({elsewhere})};
+    const layout::Layout l = window::layout_metrics(state());
+    const layout::Size size = layout::window_size(l);
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    window::on_paint(state());
+    ValidateRect(hwnd_, nullptr);
+    const bool list = c.view == model::View::list;
+    std::vector<layout::Rect> places;
+    for (const model::Item& item : {a, same_as_a, hides_a, b}) {
+      if (!list) {
+        places.push_back(layout::cell_rect(l, item.row, item.col));
+        continue;
+      }
+      const std::vector<layout::Cell> order = edit::occupied_cells(library().tabs[0]);
+      const auto at = static_cast<std::size_t>(
+          std::find(order.begin(), order.end(), layout::Cell{item.row, item.col}) - order.begin());
+      places.push_back(layout::list_entry_rect(l, at, order.size()));
+    }
+    const icons::IconKey arriving = c.arriving(state());
+    ASSERT_TRUE(util::post_boxed(hwnd_, window::WM_APP_ICON_LOADED,
+                                 icons::IconResult{arriving, image_of(arriving.size, 3)}));
+    ASSERT_TRUE(pump_until([&] { return state().icon_pixels.images.contains(arriving); },
+                           window::WM_APP_ICON_LOADED));
+    EXPECT_EQ(invalidated(hwnd_, places), c.repainted);
+    state().icon_pixels.images.erase(arriving);
   }
 }
 
