@@ -242,6 +242,9 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_APP_LAUNCH_ERROR:
       on_launch_error(state, lparam);
       return 0;
+    case WM_APP_ASK_ICONS:
+      on_ask_icons(state);
+      return 0;
     case WM_APP_ICON_LOADED:
       on_icon_loaded(state, lparam);
       return 0;

@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <utility>
 #include <variant>
@@ -43,26 +44,46 @@ std::uint32_t icon_size(const layout::Layout& layout, const model::Item& item, b
   return list_view ? icons::list_icon_size(layout) : icons::tile_icon_size(layout, item.style);
 }
 
+void ask_for_icon(WindowState& state, const layout::Layout& layout, const model::Item& item,
+                  bool list_view) {
+  const std::uint32_t size = icon_size(layout, item, list_view);
+  const auto kind = static_cast<std::uint8_t>(item.kind);
+  const icons::StockKey stock{kind, size};
+  // Kinds without a stock icon keep their none, so the shell is not
+  // asked again at every paint.
+  if (!state.stock_pixels.contains(stock))
+    state.stock_pixels.emplace(stock, icons::stock_icon(kind, size));
+  icons::IconKey key = icons::request_key(item, size);
+  if (state.icon_pixels.requested.contains(key)) return;
+  state.icon_pixels.requested.insert(key);
+  icons::enqueue(*state.icon_queue, std::move(key), model::clone_item(item));
+}
+
+// Asks for the icons of every tile of every tab in library order, for as
+// long as the budget lasts; what is left is asked for at the next turn,
+// which the window posts to itself.
 void request_icons(WindowState& state, const layout::Layout& layout, bool list_view) {
   if (!state.icon_queue) return;
   const WindowState::IconBasis basis{state.config_revision(), layout, list_view};
   if (state.icons_asked_for == basis) return;
-  state.icons_asked_for = basis;
-  for (const model::Tab& tab : state.config.library.tabs) {
-    for (const model::Item& item : tab.items) {
-      const std::uint32_t size = icon_size(layout, item, list_view);
-      const auto kind = static_cast<std::uint8_t>(item.kind);
-      const icons::StockKey stock{kind, size};
-      // Kinds without a stock icon keep their none, so the shell is not
-      // asked again at every paint.
-      if (!state.stock_pixels.contains(stock))
-        state.stock_pixels.emplace(stock, icons::stock_icon(kind, size));
-      icons::IconKey key = icons::request_key(item, size);
-      if (state.icon_pixels.requested.contains(key)) continue;
-      state.icon_pixels.requested.insert(key);
-      icons::enqueue(*state.icon_queue, std::move(key), model::clone_item(item));
+  if (!state.icons_asking || !(state.icons_asking->basis == basis))
+    state.icons_asking = WindowState::IconAsking{basis, 0, 0, false};
+  WindowState::IconAsking& at = *state.icons_asking;
+  const auto deadline = std::chrono::steady_clock::now() + ICON_ASKING_BUDGET;
+  const auto& tabs = state.config.library.tabs;
+  for (std::size_t asked = 0; at.tab < tabs.size(); ++at.tab, at.item = 0) {
+    const auto& items = tabs[at.tab].items;
+    for (; at.item < items.size(); ++at.item, ++asked) {
+      // The clock is read now and then: it costs more than a tile.
+      if (asked % 64 == 63 && std::chrono::steady_clock::now() > deadline) {
+        if (!at.turn_posted) at.turn_posted = PostMessageW(state.hwnd, WM_APP_ASK_ICONS, 0, 0);
+        return;
+      }
+      ask_for_icon(state, layout, items[at.item], list_view);
     }
   }
+  state.icons_asking.reset();
+  state.icons_asked_for = basis;
 }
 
 // The cells (or list lines) of the tab shown that draw each icon key, as the
@@ -207,6 +228,11 @@ void invalidate(HWND hwnd, const layout::Rect& r) {
 }
 
 }  // namespace
+
+void on_ask_icons(WindowState& state) {
+  if (state.icons_asking) state.icons_asking->turn_posted = false;
+  request_icons(state, layout_metrics(state), shown_as_list(state));
+}
 
 void on_paint(WindowState& state) {
   const std::vector<layout::Rect> changed = update_rects(state.hwnd);

@@ -160,6 +160,7 @@ bool wheel(HWND window, bool down) {
 }
 
 int named_tiles(double floor_ms) {
+  if (std::getenv("PAINT_LATENCY_BIG_ONLY")) return 0;
   const model::Config config = named_config();
   e2e::fresh_data_dir();
   e2e::write_file(e2e::data_dir() / L"config.json", model::config_to_json(config));
@@ -239,8 +240,17 @@ int big_library() {
     return 1;
   }
   const RECT area = e2e::work_area();
+  const auto posted = Clock::now();
   e2e::post_toggle_at(window, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+  const auto visible = spin_until([&] { return e2e::is_visible(window); }, 30s);
+  if (!visible) {
+    std::printf("the big library did not show\n");
+    return 1;
+  }
+  std::printf("%-52s median %8.2f ms\n", "50 x 600 tiles: toggle -> visible", elapsed_ms(posted, *visible));
   std::vector<double> answers;
+  double worst = 0;
+  double worst_at = 0;
   const auto until = Clock::now() + BIG_WATCH;
   while (Clock::now() < until) {
     DWORD_PTR result = 0;
@@ -250,11 +260,14 @@ int big_library() {
       return 1;
     }
     answers.push_back(elapsed_ms(sent, Clock::now()));
+    if (answers.back() > worst) {
+      worst = answers.back();
+      worst_at = elapsed_ms(*visible, sent);
+    }
   }
-  const double worst = *std::max_element(answers.begin(), answers.end());
   figures::print_figure("50 x 600 tiles, shown: a sent message answered", answers);
-  std::printf("%-52s %8.2f ms   (p99 %.2f; %zu of %zu past %.0f ms)\n", "  the longest wait", worst,
-              figures::percentile(answers, 0.99),
+  std::printf("%-52s %8.2f ms   (%.0f ms after it showed; p99 %.2f; %zu of %zu past %.0f ms)\n",
+              "  the longest wait", worst, worst_at, figures::percentile(answers, 0.99),
               static_cast<std::size_t>(std::count_if(answers.begin(), answers.end(),
                                                      [](double ms) { return ms > ANSWER_LIMIT_MS; })),
               answers.size(), ANSWER_LIMIT_MS);

@@ -269,6 +269,38 @@ TEST_F(IconRequests, AChangeOfTheLibraryIsSeenByTheNextPaint) {
   }
 }
 
+// A library too large to be asked for in one turn is asked for a slice at a
+// time, each turn posted by the window to itself: in the end every tile of
+// every tab is asked for once, in library order, also when the library
+// changed between two turns.
+TEST_F(IconRequests, ALargeLibraryIsAskedForInTurnsEachTileOnce) {
+  constexpr std::size_t TABS = 12;
+  constexpr std::size_t TILES = 900;
+  const auto big_tab = [](std::size_t t) {
+    std::vector<model::Item> items;
+    for (std::size_t i = 0; i < TILES; ++i)
+      items.push_back(tile(static_cast<std::uint16_t>(i / 30), static_cast<std::uint16_t>(i % 30),
+                           ItemKind::app,
+                           "C:\\Tools\\" + std::to_string(t) + "\\" + std::to_string(i) + ".exe"));
+    return tab_of(std::move(items));
+  };
+  for (std::size_t t = 0; t < TABS; ++t) library().tabs.push_back(big_tab(t));
+  window::on_paint(state());
+  // A tile added before the turns are over is asked for too.
+  const model::Item added = tile(0, 0, ItemKind::file, "C:\\added.txt");
+  library().tabs.push_back(tab_of({added}));
+  window::on_paint(state());
+  ASSERT_TRUE(pump_until([&] { return !state().icons_asking.has_value(); }));
+
+  std::vector<icons::IconKey> expected;
+  for (const model::Tab& t : library().tabs)
+    for (const model::Item& item : t.items) expected.push_back(key(item, 40));
+  EXPECT_THAT(queued_keys(), ElementsAreArray(expected));
+  state().icon_queue->requests.clear();
+  window::on_paint(state());
+  EXPECT_THAT(queued_keys(), IsEmpty());
+}
+
 TEST_F(IconRequests, NothingIsAskedForWithoutTheIconPool) {
   state().icon_queue.reset();
   library().tabs = {tab_of({tile(0, 0, ItemKind::app, "C:\\a.exe")})};
