@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ inline constexpr UINT WM_APP_FOLDER_LISTED = WM_APP + 8;
 inline constexpr UINT WM_APP_PICTURE_LOADED = WM_APP + 9;
 // Posted to itself while icons of a large library are still to be asked for.
 inline constexpr UINT WM_APP_ASK_ICONS = WM_APP + 12;
+// Posted to itself from the start on while the window, hidden, draws its
+// page ahead of the first show.
+inline constexpr UINT WM_APP_PREPARE = WM_APP + 13;
 
 // Timers and the hot-key of the main window.
 inline constexpr UINT_PTR TIMER_HOOK_WATCHDOG = 1;
@@ -229,7 +233,14 @@ inline constexpr std::chrono::milliseconds PAINT_TIME_BUDGET{30};
 inline constexpr std::chrono::milliseconds ICON_ASKING_BUDGET{20};
 // Asks for the icons still to be asked for (WM_APP_ASK_ICONS).
 void on_ask_icons(WindowState& state);
+// While the window is hidden: gives it the size it would show at on the
+// primary monitor and draws its page there, a slice per turn, so that the
+// first show finds the device, the fonts and the page made (WM_APP_PREPARE).
+void on_prepare(WindowState& state);
 void on_paint(WindowState& state);
+// Draws the page (only the parts meeting `changed`, when given) within the
+// paint's time budget; true when cells are left for another turn.
+bool paint_page(WindowState& state, std::span<const layout::Rect> changed);
 // What to draw anew when the keyboard focus moved from `from` to where it is
 // now, or the pointer entered or left a tab header; any other change repaints
 // all.

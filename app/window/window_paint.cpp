@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -234,20 +235,23 @@ void on_ask_icons(WindowState& state) {
   request_icons(state, layout_metrics(state), shown_as_list(state));
 }
 
-void on_paint(WindowState& state) {
-  const std::vector<layout::Rect> changed = update_rects(state.hwnd);
-  ValidateRect(state.hwnd, nullptr);
+bool paint_page(WindowState& state, std::span<const layout::Rect> changed) {
   const layout::Layout layout = layout_metrics(state);
   const bool list_view = shown_as_list(state);
   request_icons(state, layout, list_view);
   place_icons(state, layout, list_view);
   request_picture(state);
-  if (!state.renderer) return;
+  if (!state.renderer) return false;
   render::PaintInput input = paint_input(state);
   input.time_budget = PAINT_TIME_BUDGET;
   // A failed frame is drawn again at the next paint; there is nobody to tell.
-  if (render::paint(*state.renderer, input, changed) == S_FALSE)
-    InvalidateRect(state.hwnd, nullptr, FALSE);
+  return render::paint(*state.renderer, input, changed) == S_FALSE;
+}
+
+void on_paint(WindowState& state) {
+  const std::vector<layout::Rect> changed = update_rects(state.hwnd);
+  ValidateRect(state.hwnd, nullptr);
+  if (paint_page(state, changed)) InvalidateRect(state.hwnd, nullptr, FALSE);
 }
 
 void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from) {

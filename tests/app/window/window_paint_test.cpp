@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/render/icons.h"
+#include "app/render/render.h"
+#include "app/render/render_resources.h"
 #include "app/store.h"
 #include "app/util.h"
 #include "app/win/text.h"
@@ -458,6 +460,41 @@ TEST_F(IconResults, AnArrivingIconRepaintsOnlyTheCellsThatShowIt) {
     EXPECT_EQ(invalidated(hwnd_, places), c.repainted);
     state().icon_pixels.images.erase(arriving);
   }
+}
+
+// --- Ahead of the first show ---------------------------------------------------
+
+using Prepare = Paint;
+
+// Hidden, the window takes the size it would show at and draws its page
+// there, asking for the icons, so that the first show has them made; once
+// shown, it is left to its paints.
+TEST_F(Prepare, TheHiddenWindowTakesItsSizeAndDrawsItsPageAheadOfTheFirstShow) {
+  library().cols = 4;
+  library().rows = 3;
+  library().tabs = {tab_of({tile(0, 0, ItemKind::app, "C:\\a.exe")})};
+  auto renderer = render::create(hwnd_);
+  ASSERT_TRUE(renderer);
+  state().renderer = std::move(*renderer);
+
+  state().shown = true;
+  window::on_prepare(state());
+  EXPECT_FALSE(state().renderer->frame) << "a shown window is left to its paints";
+  EXPECT_THAT(queued_keys(), IsEmpty());
+
+  state().shown = false;
+  window::on_prepare(state());
+  const layout::Size size =
+      window::window_size_in(state(), window::work_area_of(MonitorFromPoint(
+                                          POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, size.width);
+  EXPECT_EQ(client.bottom, size.height);
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+  ASSERT_TRUE(state().renderer->frame);
+  EXPECT_TRUE(state().renderer->shown.page) << "the page is drawn";
+  EXPECT_THAT(queued_keys(), ElementsAre(key(library().tabs[0].items[0], 40)));
 }
 
 // --- The paint input -----------------------------------------------------------
