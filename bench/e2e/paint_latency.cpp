@@ -240,6 +240,9 @@ int big_library() {
     return 1;
   }
   const RECT area = e2e::work_area();
+  // Summoned once the start has settled, as after a start at sign-in.
+  if (!e2e::sync_with(window, 30s)) return 1;
+  e2e::pump_for(1s);
   const auto posted = Clock::now();
   e2e::post_toggle_at(window, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
   const auto visible = spin_until([&] { return e2e::is_visible(window); }, 30s);
