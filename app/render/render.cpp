@@ -238,34 +238,120 @@ std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1Render
   return FrameTarget{renderer.frame.Get(), false};
 }
 
+namespace {
+
+// A sheet with room for a block of the size, being drawn: the latest one,
+// or a new one when that one is full.
+std::expected<NameSheet*, HRESULT> sheet_with_room(Renderer& renderer, ID2D1RenderTarget* maker,
+                                                   layout::Size block) {
+  NameCache& cache = renderer.names;
+  if (!cache.sheets.empty()) {
+    NameSheet& last = cache.sheets.back();
+    if (last.x + block.width > last.size.width) {
+      last.x = 0;
+      last.y += last.row_height;
+      last.row_height = 0;
+    }
+    if (last.x + block.width <= last.size.width && last.y + block.height <= last.size.height) {
+      if (!last.drawing) {
+        last.target->BeginDraw();
+        last.drawing = true;
+      }
+      return &last;
+    }
+  }
+  // A block larger than a sheet gets a sheet of its own size.
+  NameSheet sheet;
+  sheet.size = {std::max(NAME_SHEET_SIDE, block.width), std::max(NAME_SHEET_SIDE, block.height)};
+  const D2D1_SIZE_U pixels{static_cast<UINT32>(sheet.size.width),
+                           static_cast<UINT32>(sheet.size.height)};
+  const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+  HRESULT hr = maker->CreateCompatibleRenderTarget(
+      nullptr, &pixels, &format, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &sheet.target);
+  if (SUCCEEDED(hr) && !sheet.target) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = sheet.target->GetBitmap(&sheet.bitmap);
+  if (SUCCEEDED(hr) && !sheet.bitmap) hr = E_POINTER;
+  if (FAILED(hr)) return std::unexpected(hr);
+  sheet.id = cache.next_sheet++;
+  cache.bytes += sheet.bytes();
+  sheet.target->BeginDraw();
+  sheet.target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  sheet.drawing = true;
+  cache.sheets.push_back(std::move(sheet));
+  return &cache.sheets.back();
+}
+
+void drop_sheet(NameCache& cache, std::uint64_t id) {
+  std::erase_if(cache.names, [&](const auto& entry) { return entry.second.sheet == id; });
+  std::erase_if(cache.sheets, [&](const NameSheet& sheet) {
+    if (sheet.id != id) return false;
+    cache.bytes -= sheet.bytes();
+    return true;
+  });
+}
+
+}  // namespace
+
 std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1RenderTarget* maker,
                                                     const NameKey& key) {
   NameCache& cache = renderer.names;
   auto found = cache.names.find(key);
   if (found == cache.names.end()) {
-    auto layers = draw_name_layers(maker, renderer.dwrite_factory.Get(), key);
-    if (!layers) return std::unexpected(layers.error());
-    cache.bytes += layers->bytes;
-    found = cache.names.emplace(key, std::move(*layers)).first;
+    auto laid = lay_out_name_layers(renderer.dwrite_factory.Get(), key);
+    if (!laid) return std::unexpected(laid.error());
+    NameLayers& name = laid->name;
+    const layout::Size layer{std::max(1, name.plan.size.width), std::max(1, name.plan.size.height)};
+    const layout::Size block{layer.width * static_cast<std::int32_t>(name.plan.layers),
+                             layer.height};
+    const auto sheet = sheet_with_room(renderer, maker, block);
+    if (!sheet) return std::unexpected(sheet.error());
+    NameSheet& on = **sheet;
+    for (std::size_t i = 0; i < name.plan.layers; ++i) {
+      const layout::Point at{on.x + layer.width * static_cast<std::int32_t>(i), on.y};
+      if (const HRESULT hr = draw_name_layer(on.target.Get(), *laid, key, i, at); FAILED(hr))
+        return std::unexpected(hr);
+      name.layers[i] = on.bitmap;
+      name.in_bitmap[i] = at;
+    }
+    on.x += block.width;
+    on.row_height = std::max(on.row_height, block.height);
+    name.sheet = on.id;
+    found = cache.names.emplace(key, std::move(name)).first;
   }
   found->second.used = renderer.paints;
+  for (NameSheet& sheet : cache.sheets)
+    if (sheet.id == found->second.sheet) sheet.used = renderer.paints;
   return &found->second;
+}
+
+HRESULT finish_names(Renderer& renderer) {
+  NameCache& cache = renderer.names;
+  HRESULT first_error = S_OK;
+  std::vector<std::uint64_t> failed;
+  for (NameSheet& sheet : cache.sheets) {
+    if (!sheet.drawing) continue;
+    sheet.drawing = false;
+    const HRESULT hr = sheet.target->EndDraw(nullptr, nullptr);
+    if (FAILED(hr)) {
+      failed.push_back(sheet.id);
+      if (SUCCEEDED(first_error)) first_error = hr;
+    }
+  }
+  for (const std::uint64_t id : failed) drop_sheet(cache, id);
+  return first_error;
 }
 
 void trim_names(Renderer& renderer) {
   NameCache& cache = renderer.names;
   if (cache.bytes <= NameCache::BUDGET_BYTES) return;
-  std::vector<std::pair<std::uint64_t, const NameKey*>> older;
-  for (const auto& [key, name] : cache.names)
-    if (name.used < renderer.paints) older.emplace_back(name.used, &key);
-  std::sort(older.begin(), older.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> older;  // last use, sheet
+  for (const NameSheet& sheet : cache.sheets)
+    if (sheet.used < renderer.paints) older.emplace_back(sheet.used, sheet.id);
+  std::sort(older.begin(), older.end());
   // Down to three quarters, so that the next names do not trim again at once.
-  for (const auto& [used, key] : older) {
+  for (const auto& [used, id] : older) {
     if (cache.bytes <= NameCache::BUDGET_BYTES / 4 * 3) break;
-    const auto name = cache.names.find(*key);
-    cache.bytes -= name->second.bytes;
-    cache.names.erase(name);
+    drop_sheet(cache, id);
   }
 }
 

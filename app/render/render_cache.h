@@ -37,22 +37,48 @@ struct NameKeyHash {
 };
 
 // A name drawn into its layers, and where its block of lines lies, which
-// the band behind it follows.
+// the band behind it follows. A layer is a bitmap of its own, or a place on
+// a sheet that many names share.
 struct NameLayers {
   NamePlan plan;
   std::array<win::ComPtr<ID2D1Bitmap>, MAX_NAME_COPIES> layers;
+  std::array<layout::Point, MAX_NAME_COPIES> in_bitmap{};  // each layer's top-left pixel
   layout::TextBlock block;
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;  // of layers of its own; a sheet counts its own bytes
   std::uint64_t used = 0;  // the paint that composed it last
+  std::uint64_t sheet = 0;  // the sheet holding the layers; 0: none
 };
 
-// The names of the pages shown lately. What a paint composes stays at least
-// until the next paint; once all of them pass the budget, the ones composed
-// longest ago go first. A 96-dpi tile's name takes some 30 KB, one at 144 dpi
-// some 140 KB.
+// A transparent bitmap into which the layers of the names are drawn side by
+// side, row after row: one target and one flush for all the names a paint
+// makes, where a target of their own for each layer would cost far more.
+struct NameSheet {
+  win::ComPtr<ID2D1BitmapRenderTarget> target;
+  win::ComPtr<ID2D1Bitmap> bitmap;
+  layout::Size size;
+  std::int32_t x = 0;  // where the next name goes on the row being filled
+  std::int32_t y = 0;
+  std::int32_t row_height = 0;
+  std::uint64_t id = 0;
+  std::uint64_t used = 0;  // the paint that composed one of its names last
+  bool drawing = false;    // between BeginDraw and EndDraw
+  std::size_t bytes() const {
+    return std::size_t{4} * static_cast<std::size_t>(size.width) *
+           static_cast<std::size_t>(size.height);
+  }
+};
+inline constexpr std::int32_t NAME_SHEET_SIDE = 1024;
+
+// The names of the pages shown lately, on their sheets. What a paint
+// composes stays at least until the next paint; once the sheets pass the
+// budget, the ones composed from longest ago go, with their names. A sheet
+// holds some 130 names of 96-dpi tiles, some 20 of 144-dpi tiles with an
+// outline.
 struct NameCache {
   static constexpr std::size_t BUDGET_BYTES = std::size_t{48} << 20;
   std::unordered_map<NameKey, NameLayers, NameKeyHash> names;
+  std::vector<NameSheet> sheets;
+  std::uint64_t next_sheet = 1;
   std::size_t bytes = 0;
 };
 

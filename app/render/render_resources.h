@@ -100,6 +100,26 @@ HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
 std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& name_font,
                                 const TileDisplay& display, const layout::Layout& layout,
                                 std::uint16_t row, std::uint16_t col);
+// A name laid out for its layers, none drawn yet.
+struct NameLayout {
+  NameLayers name;
+  win::ComPtr<IDWriteTextLayout> text;
+};
+std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite, const NameKey& key);
+// The colour and options a layer of the name is drawn with.
+struct NameLayerLook {
+  model::Color color = 0;
+  D2D1_DRAW_TEXT_OPTIONS options = D2D1_DRAW_TEXT_OPTIONS_NONE;
+};
+NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer);
+// Draws a layer of the name on a target between BeginDraw and EndDraw, the
+// layer's top-left pixel at `at`: its rectangle made transparent, then its
+// text, cut at the layer's bounds.
+HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const NameKey& key,
+                        std::size_t layer, layout::Point at);
+// Ends the drawing of the sheets that names were drawn on. On failure the
+// sheets drawn on go with their names, and the error is given.
+HRESULT finish_names(Renderer& renderer);
 // The name drawn into new layers, made with `maker` so that they can be
 // composed on it and on whatever shares its resources.
 std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,

@@ -185,7 +185,9 @@ void compose_name(ID2D1RenderTarget* target, const NameLayers& name, const layou
     const LayerPart part = layer_part(tile, copy.at, name.plan.size);
     if (layout::is_empty(part.target)) continue;
     const D2D1_RECT_F to = rect_f(part.target);
-    const D2D1_RECT_F from = rect_f(part.layer);
+    const layout::Point in = name.in_bitmap[copy.layer];
+    const D2D1_RECT_F from = rect_f(layout::Rect{part.layer.left + in.x, part.layer.top + in.y,
+                                                 part.layer.right + in.x, part.layer.bottom + in.y});
     target->DrawBitmap(name.layers[copy.layer].Get(), &to, 1.0f,
                        D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
   }
@@ -282,8 +284,8 @@ std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& 
                  layout.dpi};
 }
 
-std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
-                                                    IDWriteFactory* dwrite, const NameKey& key) {
+std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite,
+                                                       const NameKey& key) {
   win::ComPtr<IDWriteTextFormat> format;
   HRESULT hr = name_format(dwrite, key.font, key.line, key.halign, format);
   if (FAILED(hr)) return std::unexpected(hr);
@@ -292,26 +294,56 @@ std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
   const float width = static_cast<float>(std::int64_t{content.right} - content.left);
   hr = lay_out_name(dwrite, win::to_utf16(key.text), format.Get(), width, block);
   if (FAILED(hr)) return std::unexpected(hr);
-  NameLayers name;
+  NameLayout laid;
+  laid.text = block.text;
+  NameLayers& name = laid.name;
   name.block = layout::align_text_block(
       content, std::span<const float>(block.heights.data(), block.lines), block.lines,
       MAX_NAME_LINES, static_cast<std::uint8_t>(key.valign));
   const PointF origin{static_cast<float>(content.left), name.block.y};
   name.plan = name_plan(key.tile, origin,
                         key.outline ? std::optional<std::uint32_t>(key.dpi) : std::nullopt);
-  const std::size_t fill = name.plan.layers - 1;
+  return laid;
+}
+
+NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer) {
+  // Colour glyphs are left to the fill, which is drawn over the outline.
+  if (layer + 1 == plan.layers) return {key.fill, D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT};
+  return {key.outline.value_or(0), D2D1_DRAW_TEXT_OPTIONS_NONE};
+}
+
+HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const NameKey& key,
+                        std::size_t layer, layout::Point at) {
+  const NamePlan& plan = laid.name.plan;
+  const NameLayerLook look = name_layer_look(key, plan, layer);
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (const HRESULT hr = solid(target, look.color, 1.0f, brush); FAILED(hr)) return hr;
+  const auto x = static_cast<float>(at.x);
+  const auto y = static_cast<float>(at.y);
+  // The layer's own bounds, as a bitmap of the layer's size would cut it.
+  const AxisClip clip(target, {x, y, x + static_cast<float>(plan.size.width),
+                               y + static_cast<float>(plan.size.height)});
+  target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  target->DrawTextLayout({x + plan.origins[layer].x, y + plan.origins[layer].y}, laid.text.Get(),
+                         brush.Get(), look.options);
+  return S_OK;
+}
+
+std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
+                                                    IDWriteFactory* dwrite, const NameKey& key) {
+  auto laid = lay_out_name_layers(dwrite, key);
+  if (!laid) return std::unexpected(laid.error());
+  NameLayers& name = laid->name;
   for (std::size_t i = 0; i < name.plan.layers; ++i) {
-    // Colour glyphs are left to the fill, which is drawn over the outline.
-    hr = i == fill ? draw_layer(maker, block.text.Get(), name.plan.origins[i], name.plan.size,
-                                key.fill, D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT, name.layers[i])
-                   : draw_layer(maker, block.text.Get(), name.plan.origins[i], name.plan.size,
-                                *key.outline, D2D1_DRAW_TEXT_OPTIONS_NONE, name.layers[i]);
+    const NameLayerLook look = name_layer_look(key, name.plan, i);
+    const HRESULT hr = draw_layer(maker, laid->text.Get(), name.plan.origins[i], name.plan.size,
+                                  look.color, look.options, name.layers[i]);
     if (FAILED(hr)) return std::unexpected(hr);
   }
   name.bytes = name.plan.layers * std::size_t{4} *
                static_cast<std::size_t>(std::max(1, name.plan.size.width)) *
                static_cast<std::size_t>(std::max(1, name.plan.size.height));
-  return name;
+  return std::move(laid->name);
 }
 
 HRESULT draw_tile_from(const TileArgs& a, const NameResult& name) {

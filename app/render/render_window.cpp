@@ -528,6 +528,8 @@ class FramePainter {
       if (want(cells, slots[s])) due_slots.push_back(s);
     }
     const std::vector<ReadyCell> ready = ready_cells(f_, maker, cells, slots, due_slots, deadline);
+    // The sheets the names were drawn on are read from below.
+    if (const HRESULT hr = finish_names(f_.renderer); FAILED(hr)) return hr;
 
     f_.target->BeginDraw();
     if (borders_due) {
