@@ -1698,6 +1698,55 @@ TEST_F(Render, APaintFromTheCachesEqualsAPaintWithEveryCacheDropped) {
   }
 }
 
+// The sheets of names stay within their budget, the ones composed from
+// longest ago going first with their names, while what the last paint
+// composed stays; they go with the target.
+TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
+  constexpr std::size_t TABS = 10;
+  constexpr std::uint16_t SIDE = 3;
+  Scene scene = tile_scene(144);
+  scene.cols = SIDE;
+  scene.rows = SIDE;
+  scene.settings.tile_dip = layout::MAX_TILE_DIP;  // large layers: the budget is reached soon
+  scene.settings.name_outline = 0x000000;
+  scene.tabs.resize(TABS);
+  for (std::size_t t = 0; t < TABS; ++t)
+    for (std::uint16_t i = 0; i < SIDE * SIDE; ++i)
+      scene.tabs[t].items.push_back(tile_at(i / SIDE, i % SIDE, "名前 " + std::to_string(t * 10 + i)));
+  const auto sheets_made = [&] { return renderer().names.next_sheet; };
+  const render::NameCache& cache = renderer().names;
+  bool trimmed = false;
+  for (std::size_t t = 0; t < TABS; ++t) {
+    paint(tab_input(scene, t));
+    const bool all_in_use = std::all_of(cache.sheets.begin(), cache.sheets.end(), [&](const auto& s) {
+      return s.used == renderer().paints;
+    });
+    EXPECT_TRUE(cache.bytes <= render::NameCache::BUDGET_BYTES || all_in_use) << "tab " << t;
+    std::size_t bytes = 0;
+    for (const render::NameSheet& sheet : cache.sheets) bytes += sheet.bytes();
+    EXPECT_EQ(cache.bytes, bytes);
+    trimmed = trimmed || cache.names.size() < (t + 1) * SIDE * SIDE;
+  }
+  ASSERT_TRUE(trimmed) << "the budget was reached";
+  // The tab shown last, and the one before it, are composed from what is kept.
+  for (const std::size_t t : {TABS - 1, TABS - 2}) {
+    const auto before = sheets_made();
+    const std::size_t names = cache.names.size();
+    paint(tab_input(scene, t));
+    EXPECT_EQ(sheets_made(), before) << "tab " << t;
+    EXPECT_EQ(cache.names.size(), names);
+  }
+  // The first tab's name went and is drawn anew.
+  const auto before = sheets_made();
+  paint(tab_input(scene, 0));
+  EXPECT_GT(sheets_made(), before);
+
+  render::discard_target(renderer());
+  EXPECT_TRUE(cache.names.empty());
+  EXPECT_TRUE(cache.sheets.empty());
+  EXPECT_EQ(cache.bytes, 0u);
+}
+
 std::vector<IDWriteTextFormat*> formats_of(const render::Renderer& r) {
   return {r.formats.title.Get(), r.formats.name.Get(), r.formats.tab.Get(),
           r.formats.tab_active.Get(), r.formats.glyph.Get()};
