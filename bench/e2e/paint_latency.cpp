@@ -160,7 +160,6 @@ bool wheel(HWND window, bool down) {
 }
 
 int named_tiles(double floor_ms) {
-  if (std::getenv("PAINT_LATENCY_BIG_ONLY")) return 0;
   const model::Config config = named_config();
   e2e::fresh_data_dir();
   e2e::write_file(e2e::data_dir() / L"config.json", model::config_to_json(config));
