@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/window/drag.h"
+#include "app/window/foldermenu.h"
 #include "app/window/hook.h"
 #include "app/store.h"
 #include "app/util.h"
@@ -172,7 +173,18 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
         on_tab_hover_timer(state);
         return 0;
       }
+      if (wparam == TIMER_FOLDER_HOLD) {
+        foldermenu::open(state);
+        return 0;
+      }
+      if (wparam == TIMER_FOLDER_POLL) {
+        foldermenu::on_poll_timer(state);
+        return 0;
+      }
       break;
+    case WM_INITMENUPOPUP:
+      foldermenu::on_init_popup(state, reinterpret_cast<HMENU>(wparam));
+      return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT && set_edge_cursor(state)) return TRUE;
       break;
@@ -183,6 +195,7 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_LBUTTONDOWN:
       if (!drag::on_button_down(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)))
         state.last_down_hit = hit_at(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      foldermenu::on_press(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     case WM_LBUTTONUP:
       on_left_button_up(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
@@ -248,9 +261,11 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_APP_PICTURE_LOADED:
       on_picture_loaded(state, lparam);
       return 0;
+    case WM_APP_FOLDER_LISTED:
+      foldermenu::on_listing(state, lparam);
+      return 0;
     case WM_APP_TRAY:
     case WM_APP_TILES_ADDED:
-    case WM_APP_FOLDER_LISTED:
       // Their receivers come with the services that post them; until then
       // nothing this process posts arrives here, and a foreign lParam is
       // never touched.

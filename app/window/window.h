@@ -17,6 +17,7 @@
 #include "app/render/icons.h"
 #include "app/launch/launch.h"
 #include "app/render/render.h"
+#include "app/window/foldermenu.h"
 #include "core/drag.h"
 #include "core/edit.h"
 #include "core/hook_rules.h"
@@ -91,6 +92,8 @@ struct WindowState {
   std::optional<layout::Cell> key_focus;    // also the highlighted cell
   std::optional<layout::Cell> mouse_focus;  // the cell the pointer last entered
   std::optional<layout::Cell> folder_hold;  // a press waiting to open a folder menu
+  std::optional<foldermenu::FolderMenuState> folder_menu;
+  std::shared_ptr<workers::BoundedPool> listing_workers;  // made at the first folder press
   std::optional<std::size_t> hover_tab;     // the tab header drawn highlighted
   std::optional<std::size_t> tab_hover;     // the header TIMER_TAB_HOVER waits on
   std::vector<edit::CellRef> selection;     // Ctrl+clicked tiles, in click order

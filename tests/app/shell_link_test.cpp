@@ -3,48 +3,20 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-#include <shobjidl.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/win/handle.h"
 #include "app/win/text.h"
 #include "tests/app/fake_share.h"
+#include "tests/app/shell_links.h"
 #include "tests/app/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What a test shortcut holds; empty texts are left unset.
-struct LinkSpec {
-  std::wstring target{};
-  std::wstring arguments{};
-  std::wstring work_dir{};
-  std::wstring description{};
-  int show = SW_SHOWNORMAL;
-  std::wstring icon_file{};
-  int icon_index = 0;
-};
-
-bool write_link(const fs::path& at, const LinkSpec& spec) {
-  win::ComPtr<IShellLinkW> link;
-  win::ComPtr<IPersistFile> file;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(&link))) ||
-      FAILED(link.As(&file)))
-    return false;
-  link->SetPath(spec.target.c_str());
-  if (!spec.arguments.empty()) link->SetArguments(spec.arguments.c_str());
-  if (!spec.work_dir.empty()) link->SetWorkingDirectory(spec.work_dir.c_str());
-  if (!spec.description.empty()) link->SetDescription(spec.description.c_str());
-  link->SetShowCmd(spec.show);
-  if (!spec.icon_file.empty()) link->SetIconLocation(spec.icon_file.c_str(), spec.icon_index);
-  return SUCCEEDED(file->Save(at.c_str(), TRUE));
-}
+using test::LinkSpec;
 
 std::wstring env(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -70,7 +42,7 @@ class ShellLink : public testing::Test {
 
   fs::path link(const wchar_t* name, const LinkSpec& spec) {
     const fs::path at = folder_ / name;
-    EXPECT_TRUE(write_link(at, spec)) << utf8(at);
+    EXPECT_TRUE(test::write_link(at, spec)) << utf8(at);
     return at;
   }
   model::Item tile_of(const fs::path& path) {
@@ -178,6 +150,10 @@ TEST_F(ShellLink, AShortcutToTheNetworkIsReadButNothingOnTheServerIsAsked) {
   const model::Item folder_tile = tile_of(to_folder);
   EXPECT_EQ(folder_tile.kind, model::ItemKind::file) << "only the shortcut's own data is read";
   EXPECT_EQ(util::resolve_link_folder(utf8(to_folder)), std::nullopt);
+
+  ASSERT_TRUE(test::store_folder_attribute(to_folder));
+  EXPECT_EQ(tile_of(to_folder).kind, model::ItemKind::folder) << "as the shortcut stores it";
+  EXPECT_EQ(util::resolve_link_folder(utf8(to_folder)), utf8(share.unc() + L"\\later"));
 }
 
 TEST_F(ShellLink, AShortcutFoundInAFolderPointsToAFolderOnlyWhenItsTargetIsOne) {
