@@ -9,6 +9,7 @@
 #include "app/window/drag.h"
 #include "app/window/foldermenu.h"
 #include "app/window/hook.h"
+#include "app/window/tooltips.h"
 #include "app/store.h"
 #include "app/util.h"
 #include "core/edit.h"
@@ -148,6 +149,10 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       }
       return MA_NOACTIVATE;
     case WM_NOTIFY:
+      if (const auto* header = reinterpret_cast<NMHDR*>(lparam);
+          header && state.tooltip_hwnd && header->hwndFrom == state.tooltip_hwnd &&
+          header->code == TTN_GETDISPINFOW)
+        on_tooltip_text(state, *reinterpret_cast<NMTTDISPINFOW*>(lparam));
       return 0;
     case WM_NCHITTEST:
       return on_nc_hit_test(state, lparam);
@@ -296,6 +301,7 @@ void run(model::Config config, std::filesystem::path data_dir) {
   // Without a renderer the window paints nothing for the whole run.
   if (auto renderer = render::create(state->hwnd)) state->renderer = std::move(*renderer);
   state->icon_queue = icons::start_pool(state->hwnd);
+  state->tooltip_hwnd = tooltip::create(state->hwnd);
   // The tooltip, capture exclusion, tray icon, drop target and hook thread
   // start here as they are built.
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");

@@ -88,7 +88,10 @@ struct WindowState {
   hook::HookWatch hook_watch;
   std::optional<launch::LauncherHandle> launcher;  // made once the window exists
   HWND tooltip_hwnd = nullptr;
+  std::vector<UINT_PTR> tooltip_tools;  // the ids registered with it
+  std::wstring tooltip_text;            // read by the control after the request
   drag::PressState press = drag::Idle{};
+  drag::DragTarget drop_target = drag::TargetNone{};  // of files dragged from another program
   std::optional<layout::Cell> key_focus;    // also the highlighted cell
   std::optional<layout::Cell> mouse_focus;  // the cell the pointer last entered
   std::optional<layout::Cell> folder_hold;  // a press waiting to open a folder menu
