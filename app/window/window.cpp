@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/window/drag.h"
+#include "app/window/dragdrop.h"
 #include "app/window/foldermenu.h"
 #include "app/window/hook.h"
 #include "app/window/tooltips.h"
@@ -117,6 +118,7 @@ LRESULT on_nc_hit_test(WindowState& state, LPARAM lparam) {
 void on_destroy(WindowState& state) {
   unregister_open_hotkey(state.hwnd);
   WTSUnRegisterSessionNotification(state.hwnd);
+  dragdrop::revoke_target(state.hwnd);
   state.renderer.reset();
   PostQuitMessage(0);
 }
@@ -269,8 +271,10 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_APP_FOLDER_LISTED:
       foldermenu::on_listing(state, lparam);
       return 0;
-    case WM_APP_TRAY:
     case WM_APP_TILES_ADDED:
+      on_tiles_added(state, lparam);
+      return 0;
+    case WM_APP_TRAY:
       // Their receivers come with the services that post them; until then
       // nothing this process posts arrives here, and a foreign lParam is
       // never touched.
@@ -302,6 +306,7 @@ void run(model::Config config, std::filesystem::path data_dir) {
   if (auto renderer = render::create(state->hwnd)) state->renderer = std::move(*renderer);
   state->icon_queue = icons::start_pool(state->hwnd);
   state->tooltip_hwnd = tooltip::create(state->hwnd);
+  dragdrop::register_target(state->hwnd);
   // The tooltip, capture exclusion, tray icon, drop target and hook thread
   // start here as they are built.
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");

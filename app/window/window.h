@@ -17,6 +17,7 @@
 #include "app/render/icons.h"
 #include "app/launch/launch.h"
 #include "app/render/render.h"
+#include "app/window/dragdrop.h"
 #include "app/window/foldermenu.h"
 #include "core/drag.h"
 #include "core/edit.h"
