@@ -3,12 +3,12 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <optional>
 #include <utility>
 
 #include "app/shell_link.h"
 #include "app/util.h"
+#include "app/win/com_object.h"
 #include "app/win/text.h"
 #include "app/window/drag.h"
 #include "app/window/window.h"
@@ -35,6 +35,10 @@ std::vector<std::string> dropped_paths(IDataObject* data) {
   STGMEDIUM medium{};
   if (FAILED(data->GetData(&format, &medium))) return {};
   std::vector<std::string> paths;
+  if (medium.tymed != TYMED_HGLOBAL) {
+    ReleaseStgMedium(&medium);
+    return paths;
+  }
   const auto drop = static_cast<HDROP>(medium.hGlobal);
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
@@ -94,26 +98,9 @@ void end_drag(WindowState& state) {
 
 // Every call reaches the window's state on the UI thread, where OLE calls a
 // drop target registered there; the object keeps nothing of its own.
-class WindowDropTarget final : public IDropTarget {
+class WindowDropTarget final : public win::ComObject<IDropTarget> {
  public:
   explicit WindowDropTarget(HWND window) : window_(window) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-      *object = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
                                       DWORD* effect) override {
@@ -134,15 +121,12 @@ class WindowDropTarget final : public IDropTarget {
   }
 
  private:
-  ~WindowDropTarget() = default;
-
   WindowState* state_or_refuse(DWORD* effect) const {
     auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window_, GWLP_USERDATA));
     if (!state && effect) *effect = DROPEFFECT_NONE;
     return state;
   }
 
-  std::atomic<ULONG> refs_{1};
   HWND window_;
 };
 

@@ -8,39 +8,22 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/win/com_object.h"
 #include "app/win/handle.h"
 
 namespace test {
 
-class DragData final : public IDataObject {
+class DragData final : public win::ComObject<IDataObject> {
  public:
   // The files, or with `as_text` a text of the same names instead.
   static win::ComPtr<IDataObject> make(std::vector<std::wstring> paths, bool as_text = false) {
     win::ComPtr<IDataObject> data;
     data.Attach(new DragData(std::move(paths), as_text));
     return data;
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-      *object = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
@@ -82,7 +65,6 @@ class DragData final : public IDataObject {
  private:
   DragData(std::vector<std::wstring> paths, bool as_text)
       : paths_(std::move(paths)), as_text_(as_text) {}
-  ~DragData() = default;
 
   // The names one after another, each ending in a zero, and one more zero.
   std::wstring joined() const {
@@ -113,7 +95,6 @@ class DragData final : public IDataObject {
     return global;
   }
 
-  std::atomic<ULONG> refs_{1};
   std::vector<std::wstring> paths_;
   bool as_text_ = false;
 };
