@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/store.h"
+#include "app/win/com_object.h"
 #include "app/win/text.h"
 #include "app/window/window.h"
 #include "tests/app/hdrop_data.h"
@@ -289,6 +290,37 @@ TEST_F(FileDrop, TilesThatFindNoFreeCellAreToldOf) {
   EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"空きがないため 1 件を登録できませんでした",
                                                      "空きがないため 3 件を登録できませんでした"}));
   EXPECT_EQ(state_->modal_depth, 0);
+}
+
+// Takes nothing; only there to be registered.
+class RefusingTarget final : public win::ComObject<IDropTarget> {
+ public:
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+};
+
+TEST_F(FileDrop, TheWindowsEndTakesBackItsDropTarget) {
+  ASSERT_TRUE(dragdrop::register_target(hwnd_));
+  win::ComPtr<IDropTarget> other;
+  other.Attach(new RefusingTarget);
+  ASSERT_EQ(RegisterDragDrop(hwnd_, other.Get()), DRAGDROP_E_ALREADYREGISTERED);
+  // The window procedure's end, with the window still there to ask about.
+  SendMessageW(hwnd_, WM_DESTROY, 0, 0);
+  MSG quit;
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(RegisterDragDrop(hwnd_, other.Get()), S_OK) << "the old target is still registered";
+  RevokeDragDrop(hwnd_);
 }
 
 }  // namespace
