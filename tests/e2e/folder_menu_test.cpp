@@ -1,6 +1,6 @@
 // A folder tile held down with the mouse pops up the folder's contents: the
-// menu read back from inside the program, and a double click on a submenu
-// opening that folder.
+// menu read back from inside the program, a submenu of a folder that cannot
+// be read, and a double click on a submenu opening that folder.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,6 +16,7 @@ struct MenuLine {
   bool submenu = false;
   RECT rect{};
   std::string text;
+  std::string first_below;  // a submenu's first item
 };
 
 DWORD process_of(HWND window) {
@@ -24,29 +25,34 @@ DWORD process_of(HWND window) {
   return process;
 }
 
-// The first visible top-level window that matches, or null.
-HWND first_shown_window(const std::function<bool(HWND)>& matches) {
+// The visible top-level windows that match, from the top of the screen down.
+std::vector<HWND> shown_windows(const std::function<bool(HWND)>& matches) {
   struct Search {
     const std::function<bool(HWND)>& matches;
-    HWND found = nullptr;
-  } search{matches};
+    std::vector<HWND> found;
+  } search{matches, {}};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
-        if (IsWindowVisible(window) && s.matches(window)) s.found = window;
-        return s.found == nullptr;
+        if (IsWindowVisible(window) && s.matches(window)) s.found.push_back(window);
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
-// The program's pop-up menu window that is up, or null.
-HWND popup_menu_of(DWORD process_id) {
-  return first_shown_window([&](HWND window) {
+// The program's pop-up menu windows that are up.
+std::vector<HWND> popup_menus_of(DWORD process_id) {
+  return shown_windows([&](HWND window) {
     wchar_t cls[16] = {};
     GetClassNameW(window, cls, 16);
     return std::wstring_view(cls) == L"#32768" && process_of(window) == process_id;
   });
+}
+
+HWND popup_menu_of(DWORD process_id) {
+  const std::vector<HWND> menus = popup_menus_of(process_id);
+  return menus.empty() ? nullptr : menus.front();
 }
 
 // The items of the menu that the window shows, read by the probe hook on
@@ -75,12 +81,18 @@ std::optional<std::vector<MenuLine>> read_menu(HWND menu_window) {
   while (start < bytes->size()) {
     const std::size_t end = bytes->find('\n', start);
     const std::string line = bytes->substr(start, end - start);
-    MenuLine read{line.size() > 0 && line[0] == 'G', line.size() > 1 && line[1] == 'S', {}, {}};
+    MenuLine read;
+    read.grey = line.size() > 0 && line[0] == 'G';
+    read.submenu = line.size() > 1 && line[1] == 'S';
     int text_at = 0;
     if (line.size() > 2 && std::sscanf(line.c_str() + 2, "%ld %ld %ld %ld %n", &read.rect.left,
                                        &read.rect.top, &read.rect.right, &read.rect.bottom,
                                        &text_at) == 4) {
       read.text = line.substr(2 + static_cast<std::size_t>(text_at));
+      if (const std::size_t tab = read.text.find('\t'); tab != std::string::npos) {
+        read.first_below = read.text.substr(tab + 1);
+        read.text.resize(tab);
+      }
       lines.push_back(std::move(read));
     }
     start = end == std::string::npos ? bytes->size() : end + 1;
@@ -97,10 +109,11 @@ class E2eFolderMenu : public LauncherTest {
     if (HasFatalFailure()) return;
     folder_ = temp_folder() / L"Vorlapan350";
     std::filesystem::remove_all(folder_);
-    // Twenty folders and 330 files: 350 entries, 300 of them shown.
-    for (int i = 0; i < 20; ++i)
+    // Sixty folders, ten more than are read ahead, and 290 files: 350
+    // entries, 300 of them shown.
+    for (int i = 0; i < FOLDERS; ++i)
       std::filesystem::create_directories(folder_ / to_utf16("d" + two_digits(i)));
-    for (int i = 0; i < 330; ++i)
+    for (int i = 0; i < 350 - FOLDERS; ++i)
       ASSERT_TRUE(write_file(folder_ / to_utf16("f" + std::to_string(1000 + i) + ".txt"), ""));
     config_ = model::first_run_config();
     config_.library.tabs[0].items = {
@@ -114,6 +127,7 @@ class E2eFolderMenu : public LauncherTest {
     std::filesystem::remove_all(folder_, ignored);
   }
 
+  static constexpr int FOLDERS = 60;
   std::filesystem::path folder_;
 };
 
@@ -125,14 +139,15 @@ TEST_F(E2eFolderMenu, HoldingAFolderTileShowsItsEntriesAndTheCountOfTheRest) {
   const auto lines = read_menu(menu);
   ASSERT_TRUE(lines);
   ASSERT_EQ(lines->size(), 301u);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < FOLDERS; ++i) {
     EXPECT_EQ((*lines)[i].text, "d" + two_digits(i));
     EXPECT_TRUE((*lines)[i].submenu) << i;
+    EXPECT_EQ((*lines)[i].first_below, "読み込み中…") << "a submenu fills as it opens";
   }
-  EXPECT_EQ((*lines)[20].text, "f1000.txt");
-  EXPECT_FALSE((*lines)[20].submenu);
-  EXPECT_FALSE((*lines)[20].grey);
-  EXPECT_EQ((*lines)[299].text, "f1279.txt");
+  EXPECT_EQ((*lines)[FOLDERS].text, "f1000.txt");
+  EXPECT_FALSE((*lines)[FOLDERS].submenu);
+  EXPECT_FALSE((*lines)[FOLDERS].grey);
+  EXPECT_EQ((*lines)[299].text, "f1" + std::to_string(299 - FOLDERS) + ".txt");
   EXPECT_EQ(lines->back().text, "…ほか 50 件");
   EXPECT_TRUE(lines->back().grey);
 
@@ -142,13 +157,41 @@ TEST_F(E2eFolderMenu, HoldingAFolderTileShowsItsEntriesAndTheCountOfTheRest) {
   expect_unsaved();
 }
 
+// A folder gone by the time its submenu opens cannot be read: its submenu
+// says so instead of waiting for ever. It is one of those not read ahead, so
+// the menu asks for it only as it opens.
+TEST_F(E2eFolderMenu, ASubmenuOfAFolderThatCannotBeReadShowsNoAnswer) {
+  ASSERT_TRUE(xdotool("mousemove " + at(cell_point(0, 0)) + " mousedown 1"));
+  HWND menu = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (menu = popup_menu_of(program_->id())) != nullptr; }));
+  ASSERT_TRUE(xdotool("mouseup 1"));
+  const int gone = FOLDERS - 5;
+  std::filesystem::remove(folder_ / to_utf16("d" + two_digits(gone)));
+  std::string keys = "key Home";
+  for (int i = 0; i < gone; ++i) keys += " Down";
+  ASSERT_TRUE(xdotool(keys + " Right"));
+  std::optional<std::vector<MenuLine>> below;
+  EXPECT_TRUE(wait_until([&] {
+    const std::vector<HWND> menus = popup_menus_of(program_->id());
+    if (menus.size() < 2) return false;
+    for (HWND shown : menus) {
+      auto lines = read_menu(shown);
+      if (lines && lines->size() == 1 && lines->front().text == "(応答なし)") below = lines;
+    }
+    return below.has_value();
+  })) << "no submenu that tells the folder cannot be read";
+  if (below) {
+    EXPECT_TRUE(below->front().grey);
+  }
+}
+
 // Whether a visible top-level window's title holds the text.
 bool window_titled(std::wstring_view part) {
-  return first_shown_window([&](HWND window) {
-    wchar_t title[512] = {};
-    GetWindowTextW(window, title, 512);
-    return std::wstring_view(title).find(part) != std::wstring_view::npos;
-  }) != nullptr;
+  return !shown_windows([&](HWND window) {
+            wchar_t title[512] = {};
+            GetWindowTextW(window, title, 512);
+            return std::wstring_view(title).find(part) != std::wstring_view::npos;
+          }).empty();
 }
 
 TEST_F(E2eFolderMenu, ADoubleClickOnASubmenuOpensThatFolder) {

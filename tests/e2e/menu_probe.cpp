@@ -4,8 +4,9 @@
 // registered message "VorlapanMenuProbe"; the hook then writes the menu's
 // items to %TEMP%\vorlapan-menu-<process id>.txt, one line each: G or -
 // (grey), S or - (opens a submenu), the item's rectangle on the screen
-// (left top right bottom, all zero for one scrolled out of sight), a space
-// and the text in UTF-8.
+// (left top right bottom), a space and the text in UTF-8; an item that
+// opens a submenu is followed by a tab and the text of the submenu's first
+// item.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +21,12 @@ std::string utf8(const wchar_t* text) {
   WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
   out.resize(static_cast<std::size_t>(size) - 1);
   return out;
+}
+
+std::string item_text(HMENU menu, int at) {
+  wchar_t text[1024] = {};
+  GetMenuStringW(menu, static_cast<UINT>(at), text, 1024, MF_BYPOSITION);
+  return utf8(text);
 }
 
 void write_menu(HMENU menu) {
@@ -40,9 +47,11 @@ void write_menu(HMENU menu) {
     if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
     RECT rect{};
     if (!GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &rect)) rect = RECT{};
+    std::string line = utf8(text);
+    if (info.hSubMenu) line += "\t" + item_text(info.hSubMenu, 0);
     std::fprintf(out, "%c%c%ld %ld %ld %ld %s\n", (info.fState & MFS_GRAYED) ? 'G' : '-',
                  info.hSubMenu ? 'S' : '-', rect.left, rect.top, rect.right, rect.bottom,
-                 utf8(text).c_str());
+                 line.c_str());
   }
   std::fclose(out);
   // Whole or not at all for the reader.
