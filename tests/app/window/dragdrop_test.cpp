@@ -277,6 +277,22 @@ TEST_F(FileDrop, WhatCannotBeTakenIsRefusedWithoutAHighlight) {
   EXPECT_FALSE(state_->ole_drag_active);
 }
 
+TEST_F(FileDrop, FilesDraggedOutAgainLeaveNoHighlightNorATabSwitchPending) {
+  const auto data = test::DragData::make(paths({L"a.txt"}));
+  DWORD over = DROPEFFECT_COPY;
+  dragdrop::drag_enter(*state_, data.Get(), header(2), &over);
+  ASSERT_EQ(state_->drop_target, (drag::DragTarget{drag::TargetTab{2}}));
+  ASSERT_EQ(state_->tab_hover, std::optional<std::size_t>{2});
+  dragdrop::drag_leave(*state_);
+  EXPECT_FALSE(state_->ole_drag_active) << "the window may hide again";
+  EXPECT_EQ(state_->drop_target, drag::DragTarget{drag::TargetNone{}});
+  const auto painted = std::get<drag::DraggingTile>(dragdrop::highlighted(*state_));
+  EXPECT_EQ(painted.target, drag::DragTarget{drag::TargetNone{}}) << "highlighted";
+  EXPECT_EQ(state_->tab_hover, std::nullopt);
+  window::on_tab_hover_timer(*state_);
+  EXPECT_EQ(window::current_tab(*state_), 0u);
+}
+
 TEST_F(FileDrop, TilesThatFindNoFreeCellAreToldOf) {
   BoxCloser boxes;
   drop(test::DragData::make(paths({L"a.txt", L"b.exe"})), header(2));
