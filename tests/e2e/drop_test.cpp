@@ -145,7 +145,12 @@ TEST_F(E2eDrop, FilesDroppedOnACellATabHeaderAndAListPageBecomeTilesThere) {
   ASSERT_TRUE(from_link.icon);
   EXPECT_EQ(std::filesystem::path(to_utf16(from_link.icon->file)),
             data_dir() / L"files" / L"記録.ico");
-  EXPECT_TRUE(path_exists(data_dir() / L"files" / L"記録.ico"));
+  const auto ico = read_file(data_dir() / L"files" / L"記録.ico");
+  ASSERT_TRUE(ico) << "no icon file";
+  // An icon directory (reserved 0, type 1) of at least one image.
+  ASSERT_GE(ico->size(), 6u);
+  EXPECT_EQ(ico->substr(0, 4), std::string("\0\0\1\0", 4));
+  EXPECT_GE(static_cast<unsigned char>((*ico)[4]) | static_cast<unsigned char>((*ico)[5]) << 8, 1);
 
   // Its arguments reach the program as they were written.
   config_ = *saved;
