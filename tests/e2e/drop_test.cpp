@@ -9,6 +9,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ class E2eDrop : public LauncherTest {
   }
 
   // Drags the file out of another program's window and drops it at the
-  // point, resting on the way; the effect the drag ended with.
-  std::wstring drop(const std::filesystem::path& file, POINT to) {
+  // point, resting on the way and calling `while_over` there before the
+  // button goes up; the effect the drag ended with.
+  std::wstring drop(const std::filesystem::path& file, POINT to,
+                    const std::function<void()>& while_over = [] {}) {
     const RECT place{10, 10, 170, 110};
     auto source = Process::start(dos_path(VORLAPAN_DROP_SOURCE),
                                  placement_arguments(place) + L" \"" + file.wstring() + L"\"");
@@ -82,8 +85,10 @@ class E2eDrop : public LauncherTest {
     const std::string script = "mousemove " + at(from) + " sleep 0.2 mousedown 1 sleep 0.2 " +
                                "mousemove " + at(POINT{from.x + 20, from.y + 20}) + " sleep 0.2 " +
                                "mousemove " + at(POINT{to.x - 5, to.y - 5}) + " sleep 0.2 " +
-                               "mousemove " + at(to) + " sleep 0.6 mouseup 1";
+                               "mousemove " + at(to) + " sleep 0.6";
     if (!xdotool(script)) return L"no xdotool";
+    while_over();
+    if (!xdotool("mouseup 1")) return L"no xdotool";
     std::wstring title;
     wait_until([&] {
       title = window_title(window);
@@ -119,7 +124,21 @@ TEST_F(E2eDrop, FilesDroppedOnACellATabHeaderAndAListPageBecomeTilesThere) {
   ASSERT_TRUE(write_link(link, to_utf16(recorder_path()), L"--from-link \"two words\"",
                          L"%SystemRoot%\\system32\\shell32.dll", 3));
 
-  EXPECT_EQ(drop(first, cell_point(2, 2)), L"drop source: effect=1");
+  // The cell under the drag has the drop frame at its tile's edge.
+  const layout::Rect cell = layout::tile_rect(metrics(), 2, 2);
+  const POINT frame{origin_.x + cell.left + 1, origin_.y + (cell.top + cell.bottom) / 2};
+  const std::uint32_t drop_frame = render::palette_for(config_.settings.theme).drop_cell;
+  bool framed = false;
+  EXPECT_EQ(drop(first, cell_point(2, 2),
+                 [&] {
+                   framed = wait_until(
+                       [&] { return near_colour(screen_pixel(frame.x, frame.y), drop_frame); });
+                   if (!framed) screenshot("drop-frame");
+                 }),
+            L"drop source: effect=1");
+  EXPECT_TRUE(framed) << "no drop frame while the drag was over the cell";
+  EXPECT_TRUE(wait_until([&] { return !near_colour(screen_pixel(frame.x, frame.y), drop_frame); }))
+      << "the drop frame stayed after the drop";
   auto saved = saved_when([](const model::Config& c) { return item_at(c.library.tabs[0], 2, 2); });
   ASSERT_TRUE(saved) << "onto a cell";
   EXPECT_EQ(item_at(saved->library.tabs[0], 2, 2)->name, "落とす");

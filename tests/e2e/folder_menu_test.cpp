@@ -185,13 +185,13 @@ TEST_F(E2eFolderMenu, ASubmenuOfAFolderThatCannotBeReadShowsNoAnswer) {
   }
 }
 
-// Whether a visible top-level window's title holds the text.
-bool window_titled(std::wstring_view part) {
-  return !shown_windows([&](HWND window) {
-            wchar_t title[512] = {};
-            GetWindowTextW(window, title, 512);
-            return std::wstring_view(title).find(part) != std::wstring_view::npos;
-          }).empty();
+// The visible top-level windows whose title holds the text.
+std::vector<HWND> windows_titled(std::wstring_view part) {
+  return shown_windows([&](HWND window) {
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    return std::wstring_view(title).find(part) != std::wstring_view::npos;
+  });
 }
 
 TEST_F(E2eFolderMenu, ADoubleClickOnASubmenuOpensThatFolder) {
@@ -210,7 +210,12 @@ TEST_F(E2eFolderMenu, ADoubleClickOnASubmenuOpensThatFolder) {
   ASSERT_TRUE(xdotool("mousemove " + at(first) + " sleep 0.3 click --repeat 2 --delay 80 1"));
   EXPECT_TRUE(wait_until([&] { return !popup_menu_of(program_->id()); }))
       << "the double click closed the whole menu";
-  EXPECT_TRUE(wait_until([] { return window_titled(L"d00"); }, 15s)) << "the folder was opened";
+  const bool opened = wait_until([] { return !windows_titled(L"d00").empty(); }, 15s);
+  if (!opened) screenshot("folder-not-opened");
+  EXPECT_TRUE(opened) << "the folder was opened; " << describe(message_boxes(program_->id()));
+  // The folder's window is closed, so that no later test sees it.
+  for (HWND shown : windows_titled(L"d00")) PostMessageW(shown, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(wait_until([] { return windows_titled(L"d00").empty(); }));
 }
 
 }  // namespace
