@@ -292,4 +292,50 @@ std::optional<std::size_t> find_tab_by_app(const model::Library& library,
   return std::nullopt;
 }
 
+std::vector<std::size_t> list_entries(const model::Tab& tab) {
+  std::vector<std::size_t> entries(tab.items.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = i;
+  std::stable_sort(entries.begin(), entries.end(), [&](std::size_t a, std::size_t b) {
+    return cell_of(tab.items[a]) < cell_of(tab.items[b]);
+  });
+  return entries;
+}
+
+std::optional<std::size_t> entry_at_cell(const model::Tab& tab, std::uint16_t row,
+                                         std::uint16_t col) {
+  return item_index_at(tab, Cell{row, col});
+}
+
+std::optional<std::size_t> find_entry(const model::Tab& tab, std::size_t index,
+                                      const model::Item& tile) {
+  if (index < tab.items.size() && tab.items[index] == tile) return index;
+  const auto found = std::find(tab.items.begin(), tab.items.end(), tile);
+  if (found == tab.items.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - tab.items.begin());
+}
+
+std::optional<Cell> duplicate_entry(model::Library& library, std::size_t tab, std::size_t index) {
+  if (!has_tab(library, tab) || index >= library.tabs[tab].items.size()) return std::nullopt;
+  model::Tab& in = library.tabs[tab];
+  const Cell source = cell_of(in.items[index]);
+  const auto cell = next_free_cell(in, library.cols, library.rows, source.row, source.col);
+  if (!cell) return std::nullopt;
+  append_at(in, model::clone_item(in.items[index]), *cell);
+  return cell;
+}
+
+std::optional<model::Item> take_entry(model::Library& library, std::size_t tab, std::size_t index) {
+  if (!has_tab(library, tab) || index >= library.tabs[tab].items.size()) return std::nullopt;
+  return remove_item(library.tabs[tab], index);
+}
+
+bool set_entry_style(model::Library& library, std::size_t tab, std::size_t index,
+                     const model::TileStyle& style) {
+  if (!has_tab(library, tab) || index >= library.tabs[tab].items.size()) return false;
+  model::TileStyle& current = library.tabs[tab].items[index].style;
+  if (current == style) return false;
+  current = style;
+  return true;
+}
+
 }  // namespace edit

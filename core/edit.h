@@ -100,4 +100,26 @@ void set_tab_app(model::Library& library, std::size_t index, std::optional<std::
 // The first tab whose program equals `program`, letter case aside.
 std::optional<std::size_t> find_tab_by_app(const model::Library& library, std::string_view program);
 
+// Tiles named by their position in the tab's list rather than by their cell,
+// for the places that must tell apart two tiles that a hand-edited file put
+// into one cell: the lines of a list tab, and a menu opened on one of them.
+
+// The positions in the order of the list view's lines: by row, then col, and
+// tiles of one cell in list order; line for line the cells of occupied_cells.
+std::vector<std::size_t> list_entries(const model::Tab& tab);
+// The first tile naming the cell: the one the tile view shows there.
+std::optional<std::size_t> entry_at_cell(const model::Tab& tab, std::uint16_t row,
+                                         std::uint16_t col);
+// Where a tile seen at `index` is now, after the library may have changed:
+// `index` while an equal tile is still there, else the first equal tile of
+// the tab; none once the tile has been edited, moved or removed.
+std::optional<std::size_t> find_entry(const model::Tab& tab, std::size_t index,
+                                      const model::Item& tile);
+// A full copy of the tile in the next free cell after it; the copy's cell.
+std::optional<Cell> duplicate_entry(model::Library& library, std::size_t tab, std::size_t index);
+std::optional<model::Item> take_entry(model::Library& library, std::size_t tab, std::size_t index);
+// True when the tile's style changed.
+bool set_entry_style(model::Library& library, std::size_t tab, std::size_t index,
+                     const model::TileStyle& style);
+
 }  // namespace edit

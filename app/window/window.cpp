@@ -10,7 +10,11 @@
 #include "app/window/dragdrop.h"
 #include "app/window/foldermenu.h"
 #include "app/window/hook.h"
+#include "app/window/menu_probe.h"
+#include "app/window/menus.h"
+#include "app/window/settings_apply.h"
 #include "app/window/tooltips.h"
+#include "app/window/tray.h"
 #include "app/store.h"
 #include "app/util.h"
 #include "core/edit.h"
@@ -30,6 +34,8 @@ void register_class(HINSTANCE instance) {
   wc.style = 0;  // no double-click messages
   wc.lpfnWndProc = wnd_proc;
   wc.hInstance = instance;
+  wc.hIcon = tray::app_icon(GetSystemMetrics(SM_CXICON));
+  wc.hIconSm = tray::app_icon(GetSystemMetrics(SM_CXSMICON));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = CLASS_NAME;
   RegisterClassExW(&wc);
@@ -119,6 +125,7 @@ void on_destroy(WindowState& state) {
   unregister_open_hotkey(state.hwnd);
   WTSUnRegisterSessionNotification(state.hwnd);
   dragdrop::revoke_target(state.hwnd);
+  tray::remove(state.hwnd);
   state.renderer.reset();
   PostQuitMessage(0);
 }
@@ -161,6 +168,15 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_NCMOUSEMOVE:
       track_mouse_leave(state, true);
       break;
+    case WM_NCRBUTTONDOWN:
+      // The default takes the capture for a caption press, and the release
+      // then comes as WM_RBUTTONUP: the caption menu would never open.
+      if (wparam == HTCAPTION) return 0;
+      break;
+    case WM_NCRBUTTONUP:
+      if (wparam != HTCAPTION) break;
+      on_caption_menu(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
     case WM_KEYDOWN:
       if (on_key_down(state, wparam)) return 0;
       break;
@@ -206,6 +222,9 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       return 0;
     case WM_LBUTTONUP:
       on_left_button_up(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_RBUTTONUP:
+      on_right_button_up(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     case WM_MOUSEWHEEL:
       on_wheel(state, GET_WHEEL_DELTA_WPARAM(wparam));
@@ -268,18 +287,24 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_APP_PICTURE_LOADED:
       on_picture_loaded(state, lparam);
       return 0;
+    case WM_APP_TRAY:
+      tray::on_notify(state, lparam);
+      return 0;
     case WM_APP_FOLDER_LISTED:
       foldermenu::on_listing(state, lparam);
       return 0;
     case WM_APP_TILES_ADDED:
       on_tiles_added(state, lparam);
       return 0;
-    case WM_APP_TRAY:
-      // Their receivers come with the services that post them; until then
-      // nothing this process posts arrives here, and a foreign lParam is
-      // never touched.
-      return 0;
     default:
+      if (message == state.taskbar_created_msg && message != 0) {
+        tray::add(hwnd);
+        return 0;
+      }
+      if (message == state.menu_probe_msg && message != 0) {
+        menu::answer_probe(hwnd, reinterpret_cast<HWND>(wparam));
+        return 0;
+      }
       break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -307,9 +332,10 @@ void run(model::Config config, std::filesystem::path data_dir) {
   state->icon_queue = icons::start_pool(state->hwnd);
   state->tooltip_hwnd = tooltip::create(state->hwnd);
   dragdrop::register_target(state->hwnd);
-  // The tooltip, capture exclusion, tray icon, drop target and hook thread
-  // start here as they are built.
+  apply_capture_exclusion(*state);
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
+  tray::add(state->hwnd);
+  state->menu_probe_msg = menu::probe_message();
   state->hook_thread_id = hook::start(state->hwnd, hook_config(state->config.settings));
   register_open_hotkey(*state);
   SetTimer(state->hwnd, TIMER_HOOK_WATCHDOG, 2000, nullptr);
@@ -404,7 +430,7 @@ void save_config(WindowState& state) {
 
 int message_box(WindowState& state, std::string_view text, UINT flags) {
   const ModalScope modal(state);
-  return util::message_box(state.hwnd, text, flags);
+  return state.modals.message_box(state.hwnd, text, flags);
 }
 
 bool ask_yes_no(WindowState& state, std::string_view text) {

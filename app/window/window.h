@@ -19,6 +19,7 @@
 #include "app/render/render.h"
 #include "app/window/dragdrop.h"
 #include "app/window/foldermenu.h"
+#include "app/window/modals.h"
 #include "core/drag.h"
 #include "core/edit.h"
 #include "core/hook_rules.h"
@@ -82,6 +83,7 @@ struct WindowState {
   HWND hook_target_hwnd = nullptr;  // the window a middle click opened over
   std::optional<layout::Hit> last_down_hit;
   int modal_depth = 0;     // nested message boxes, menus, dialogs
+  Modals modals;           // how each of them is opened
   std::uint32_t dpi = 96;  // the primary monitor's, taken at every show
   UINT taskbar_created_msg = 0;
   std::uint32_t hook_thread_id = 0;
@@ -112,6 +114,10 @@ struct WindowState {
   bool tracking_mouse = false;
   bool tracking_nonclient = false;
   bool ole_drag_active = false;  // files from another program are over the window
+  // The screen-capture exclusion last applied.
+  bool capture_excluded = false;
+  // The tests' question for the open menus; 0: not asked.
+  UINT menu_probe_msg = 0;
 
   // Painting. The caches start empty and only grow while the program runs:
   // an icon or picture is asked for once, and one that cannot be made stays

@@ -97,6 +97,9 @@ bool is_taskbar_or_desktop(HWND root) {
 }  // namespace
 
 void toggle_at(WindowState& state, int x, int y) {
+  // Hidden under an open menu or dialog, the window would come back on
+  // another tab, or with the tile a dialog edits gone from under it.
+  if (state.shown && state.modal_depth > 0) return;
   if (state.shown)
     hide(state);
   else

@@ -66,6 +66,15 @@ struct ErrorWindow : MessageWindow {
   }
 };
 
+// The thread messages of this thread with that number, taken off its queue.
+inline std::vector<MSG> take_thread_messages(UINT message) {
+  std::vector<MSG> taken;
+  MSG msg;
+  while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), message, message, PM_REMOVE))
+    taken.push_back(msg);
+  return taken;
+}
+
 // Runs work(i) for i = 0 .. count − 1 on threads of their own that all start
 // at the same moment, and waits for them.
 template <class Work>

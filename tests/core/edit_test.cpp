@@ -704,4 +704,93 @@ TEST_F(EditTabApp, FindComparesWithFullLowerCasing) {
   EXPECT_EQ(edit::find_tab_by_app(library_of(6, 5, {}), "x.exe"), std::nullopt);
 }
 
+// --- Tiles by their position in the list -------------------------------------
+
+// A hand-edited file put two tiles into (0, 1); each must stay reachable by
+// its own position, whatever the cell-based lookups would pick.
+model::Tab tab_with_two_in_one_cell() {
+  model::Tab tab;
+  tab.items = {tile({1, 0}, "b"), tile({0, 1}, "first"), tile({0, 0}, "a"), tile({0, 1}, "second"),
+               tile({9, 9}, "outside")};
+  return tab;
+}
+
+TEST(EditEntries, ListLinesFollowTheCellsAndKeepBothTilesOfACell) {
+  const model::Tab tab = tab_with_two_in_one_cell();
+  const std::vector<std::size_t> entries = edit::list_entries(tab);
+  EXPECT_EQ(entries, (std::vector<std::size_t>{2, 1, 3, 0, 4}));
+  const std::vector<Cell> cells = edit::occupied_cells(tab);
+  ASSERT_EQ(cells.size(), entries.size());
+  for (std::size_t line = 0; line < entries.size(); ++line) {
+    const model::Item& item = tab.items[entries[line]];
+    EXPECT_EQ((Cell{item.row, item.col}), cells[line]) << "line " << line;
+  }
+  EXPECT_EQ(edit::entry_at_cell(tab, 0, 1), 1u);
+  EXPECT_EQ(edit::entry_at_cell(tab, 2, 2), std::nullopt);
+  EXPECT_TRUE(edit::list_entries(model::Tab{}).empty());
+}
+
+TEST(EditEntries, ATileIsFoundAgainOnlyWhileItIsUnchanged) {
+  const model::Tab tab = tab_with_two_in_one_cell();
+  const model::Item second = tab.items[3];
+  struct Case {
+    const char* what;
+    model::Tab now;
+    std::optional<std::size_t> found;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"unchanged", tab, 3});
+  model::Tab appended = tab;
+  appended.items.push_back(tile({2, 2}, "dropped meanwhile"));
+  cases.push_back({"a tile appended", appended, 3});
+  model::Tab shifted = tab;
+  shifted.items.erase(shifted.items.begin());
+  cases.push_back({"a tile before it removed", shifted, 2});
+  model::Tab removed = tab;
+  removed.items.erase(removed.items.begin() + 3);
+  cases.push_back({"removed", removed, std::nullopt});
+  model::Tab renamed = tab;
+  renamed.items[3].name = "edited";
+  cases.push_back({"edited", renamed, std::nullopt});
+  model::Tab moved = tab;
+  moved.items[3].row = 4;
+  cases.push_back({"moved", moved, std::nullopt});
+  cases.push_back({"another tab", model::Tab{}, std::nullopt});
+  for (const Case& c : cases) EXPECT_EQ(edit::find_entry(c.now, 3, second), c.found) << c.what;
+}
+
+TEST(EditEntries, EditsByPositionTouchOnlyThatTile) {
+  model::Library library = library_of(3, 2, {tab_with_two_in_one_cell()});
+  ASSERT_EQ(edit::duplicate_entry(library, 0, 3), (Cell{0, 2}));
+  EXPECT_EQ(library.tabs[0].items.back().name, "second");
+
+  model::TileStyle red;
+  red.bg = 0xFF0000;
+  EXPECT_TRUE(edit::set_entry_style(library, 0, 3, red));
+  EXPECT_FALSE(edit::set_entry_style(library, 0, 3, red)) << "already that style";
+  EXPECT_EQ(library.tabs[0].items[3].style, red);
+  EXPECT_EQ(library.tabs[0].items[1].style, model::TileStyle{}) << "the other tile of the cell";
+
+  const auto taken = edit::take_entry(library, 0, 3);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->name, "second");
+  ASSERT_EQ(library.tabs[0].items.size(), 5u);
+  EXPECT_EQ(library.tabs[0].items[1].name, "first");
+
+  for (const auto& [tab, index] : {std::pair<std::size_t, std::size_t>{0, 5}, {1, 0}}) {
+    model::Library before = library;
+    EXPECT_EQ(edit::duplicate_entry(library, tab, index), std::nullopt);
+    EXPECT_EQ(edit::take_entry(library, tab, index), std::nullopt);
+    EXPECT_FALSE(edit::set_entry_style(library, tab, index, model::TileStyle{}));
+    EXPECT_EQ(library, before);
+  }
+}
+
+TEST(EditEntries, DuplicateByPositionNeedsAFreeCell) {
+  model::Library library = library_of(2, 1, {tab_with({{0, 0}, {0, 1}})});
+  const model::Library before = library;
+  EXPECT_EQ(edit::duplicate_entry(library, 0, 0), std::nullopt);
+  EXPECT_EQ(library, before);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/win/handle.h"
 #include "app/win/text.h"
 #include "app/window/window.h"
+#include "tests/app/support.h"
 
 namespace {
 
@@ -65,14 +66,7 @@ std::vector<std::pair<WPARAM, LPARAM>> take_posts(HWND window, UINT message) {
   return posts;
 }
 
-// The thread messages of this thread with that number.
-std::vector<MSG> take_thread_messages(UINT message) {
-  std::vector<MSG> taken;
-  MSG msg;
-  while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), message, message, PM_REMOVE))
-    taken.push_back(msg);
-  return taken;
-}
+using test::take_thread_messages;
 
 std::wstring image_name_of_process(DWORD process_id) {
   win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));

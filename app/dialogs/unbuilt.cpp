@@ -1,0 +1,11 @@
+#include "app/dialogs/unbuilt.h"
+
+#include "app/util.h"
+
+namespace dialog {
+
+void report_unbuilt(HWND owner) {
+  util::message_box(owner, "この画面はまだ使えません。", MB_ICONWARNING);
+}
+
+}  // namespace dialog

@@ -1,0 +1,124 @@
+#include "app/window/settings_apply.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "app/dialogs/autostart.h"
+#include "core/edit.h"
+
+namespace window {
+namespace {
+
+void copy_edit_into(model::Settings& settings, settings::SettingsEdit edit) {
+  settings.excluded = std::move(edit.excluded);
+  settings.fonts = std::move(edit.fonts);
+  settings.custom_colors.assign(edit.custom_colors.begin(), edit.custom_colors.end());
+  settings.background = std::move(edit.background);
+  settings.name_outline = edit.name_outline;
+  settings.open_key = edit.open_key;
+  settings.name_line = edit.name_line;
+  settings.tile_border = edit.tile_border;
+  settings.hover_border = edit.hover_border;
+  settings.tile_look = edit.tile_look;
+  settings.tile_dip = edit.tile_dip;
+  settings.close_delay_ms = edit.close_delay_ms;
+  settings.theme = edit.theme;
+  settings.autostart = edit.autostart;
+  settings.hide_from_capture = edit.hide_from_capture;
+  settings.hover_light = edit.hover_light;
+  settings.border_px = edit.border_px;
+  settings.hover_border_px = edit.hover_border_px;
+  settings.tile_gap = edit.tile_gap;
+  settings.outer_margin = edit.outer_margin;
+}
+
+void clamp_last_tab(model::Library& library) { library.last_tab = edit::current_tab(library); }
+
+// What every outcome but Cancelled goes through once the configuration holds
+// the new values: the hook thread, the hot-key, the capture exclusion, the
+// window's size, and the save. The open key is taken as a copy: a warning box
+// about it runs a message loop in which the configuration may change.
+void apply_to_window(WindowState& state, const model::OpenKey& old_key) {
+  send_hook_exclusions(state, state.config.settings.excluded);
+  const model::OpenKey new_key = state.config.settings.open_key;
+  apply_open_key(state, old_key, new_key);
+  apply_capture_exclusion(state);
+  state.key_focus.reset();
+  resize_to_layout(state);
+  save_config(state);
+}
+
+}  // namespace
+
+void run_settings(WindowState& state, std::size_t page) {
+  if (!state.modals.settings) return;
+  // The dialog's backup page reads the library while the window keeps
+  // working on its own.
+  model::Config snapshot = state.config;
+  settings::SettingsOutcome outcome;
+  {
+    const ModalScope modal(state);
+    outcome = state.modals.settings(state.hwnd, std::move(snapshot), page);
+  }
+  if (auto* changed = std::get_if<settings::Changed>(&outcome))
+    apply_settings_edit(state, std::move(changed->edit));
+  else if (auto* restored = std::get_if<settings::Restored>(&outcome))
+    apply_restored_config(state, std::move(restored->config));
+}
+
+void apply_settings_edit(WindowState& state, settings::SettingsEdit edit) {
+  const model::OpenKey old_key = state.config.settings.open_key;
+  const bool autostart = edit.autostart;
+  model::Config& config = state.change_config();
+  copy_edit_into(config.settings, std::move(edit));
+  clamp_last_tab(config.library);
+  apply_to_window(state, old_key);
+  apply_autostart(state, autostart);
+}
+
+void apply_restored_config(WindowState& state, model::Config restored) {
+  const model::OpenKey old_key = state.config.settings.open_key;
+  const bool autostart = restored.settings.autostart;
+  model::Config& config = state.change_config();
+  config = std::move(restored);
+  clamp_last_tab(config.library);
+  // Selected cells named tiles of the library that is gone.
+  state.selection.clear();
+  apply_to_window(state, old_key);
+  // The restored file says whether the program starts with Windows; the Run
+  // value follows it as it follows the settings dialog.
+  apply_autostart(state, autostart);
+  message_box(state, "リストアしました", MB_ICONINFORMATION);
+}
+
+void apply_capture_exclusion(WindowState& state) {
+  const bool want = state.config.settings.hide_from_capture;
+  if (want == state.capture_excluded) return;
+  state.capture_excluded = want;
+  const DWORD affinity = want ? WDA_EXCLUDEFROMCAPTURE : WDA_NONE;
+  SetWindowDisplayAffinity(state.hwnd, affinity);
+  if (state.tooltip_hwnd) SetWindowDisplayAffinity(state.tooltip_hwnd, affinity);
+}
+
+void apply_autostart(WindowState& state, bool on) {
+  if (const auto set = autostart::set(on); !set)
+    message_box(state, "自動起動を設定できません: " + set.error(), MB_ICONWARNING);
+}
+
+bool set_custom_colors(WindowState& state, const dialog::CustomColors& colors) {
+  const std::vector<model::Color>& now = state.config.settings.custom_colors;
+  if (std::equal(now.begin(), now.end(), colors.begin(), colors.end())) return false;
+  state.change_config().settings.custom_colors.assign(colors.begin(), colors.end());
+  return true;
+}
+
+dialog::CustomColors custom_colors_of(const model::Settings& settings) {
+  dialog::CustomColors colors;
+  colors.fill(0xFFFFFF);
+  const std::size_t n = std::min(colors.size(), settings.custom_colors.size());
+  std::copy_n(settings.custom_colors.begin(), n, colors.begin());
+  return colors;
+}
+
+}  // namespace window
