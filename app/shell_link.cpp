@@ -8,13 +8,12 @@
 #include <cstring>
 #include <utility>
 
-#include "app/render/icons.h"
+#include "app/render/ico_make.h"
 #include "app/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
 #include "core/edit_names.h"
 #include "core/foldermenu.h"
-#include "core/ico.h"
 
 namespace util {
 namespace {
@@ -151,7 +150,7 @@ std::optional<IconLocation> icon_location(IShellLinkW& link, std::vector<wchar_t
 void copy_icon(model::Item& tile, const IconLocation& location,
                const std::filesystem::path& icon_folder) {
   if (is_on_network(location.file)) return;
-  const auto ico = shortcut_icon_ico(location.file, location.index);
+  const auto ico = icons::path_icon_ico(location.file, location.index);
   if (!ico) return;
   const auto saved = save_icon_file(icon_folder, win::to_utf16(tile.name), *ico);
   if (saved) tile.icon = model::IconRef{win::to_utf8(saved->wstring()), 0};
@@ -180,24 +179,6 @@ std::optional<model::Item> item_from_link(std::string_view path,
   model::Item tile = edit::item_from_link(path, fields, target_is_folder(*target));
   if (icon) copy_icon(tile, *icon, icon_folder);
   return tile;
-}
-
-// The icon in each size it can be had at, as one ICO file; none when no
-// size can be had.
-std::optional<std::vector<std::uint8_t>> ico_of_sizes(const std::string& file,
-                                                      std::int32_t index) {
-  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> made;
-  for (const std::uint32_t size : {16u, 32u, 48u, 256u}) {
-    const auto image = icons::extract_icon(file, index, size);
-    if (image && image->width == size && image->height == size)
-      made.emplace_back(size, ico::unpremultiply(image->pixels));
-  }
-  std::vector<ico::SquareImage> images;
-  for (const auto& [size, pixels] : made) images.push_back({pixels, size});
-  if (images.empty()) return std::nullopt;
-  auto bytes = ico::write_ico(images);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
 }
 
 }  // namespace
@@ -258,11 +239,6 @@ std::optional<std::string> resolve_link_folder(std::string_view link_path) {
   if (is_on_network(target->path) || !file_system_says_directory(target->path))
     return std::nullopt;
   return target->path;
-}
-
-std::optional<std::vector<std::uint8_t>> shortcut_icon_ico(const std::string& file,
-                                                           std::int32_t index) {
-  return ico_of_sizes(file, index);
 }
 
 }  // namespace util

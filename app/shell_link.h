@@ -45,8 +45,4 @@ model::Item item_from_dropped_path(std::string_view path, const std::filesystem:
 // whose shortcut does not store its kind: it is not asked).
 std::optional<std::string> resolve_link_folder(std::string_view link_path);
 
-// The icon at that index of the file as the bytes of an ICO file.
-std::optional<std::vector<std::uint8_t>> shortcut_icon_ico(const std::string& file,
-                                                           std::int32_t index);
-
 }  // namespace util
