@@ -12,7 +12,11 @@ set(CMAKE_RC_COMPILER ${VORLAPAN_MINGW}-windres)
 set(CMAKE_RC_FLAGS_INIT "-c 65001")
 
 # One self-contained exe: libgcc, libstdc++ and winpthread linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# GCC 12 in C++23 mode defines std::type_info::operator== inline (constexpr)
+# while the static libstdc++ still carries its out-of-line copy in tinfo.o,
+# which every type_info comparison pulls in through type_info::__equal; the
+# two copies are the same function, so the linker may keep either.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--allow-multiple-definition")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VORLAPAN_MINGW})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -154,6 +154,28 @@ void append_utf8(std::string& out, char32_t ch) {
   }
 }
 
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_at(s, pos);
+    if (d.ch == REPLACEMENT_CHARACTER && d.size == 1) return false;
+    pos += d.size;
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for_each_char(s, [&out](char32_t ch, std::string_view raw) {
+    if (ch == REPLACEMENT_CHARACTER) {
+      append_utf8(out, ch);
+    } else {
+      out.append(raw);
+    }
+  });
+  return out;
+}
+
 bool is_white_space(char32_t ch) {
   switch (ch) {
     case 0x0009:
@@ -199,6 +221,12 @@ std::string to_lower(std::string_view s) {
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::string to_ascii_lower(std::string_view s) {
+  std::string out(s);
+  std::ranges::transform(out, out.begin(), ascii_lower);
+  return out;
 }
 
 std::string lf_to_crlf(std::string_view s) {

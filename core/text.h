@@ -32,6 +32,13 @@ Decoded decode_at(std::string_view s, std::size_t pos);
 // U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
 
+// True when every byte of `s` belongs to a well-formed sequence.
+bool is_valid_utf8(std::string_view s);
+
+// `s` with every byte that does not start a well-formed sequence written as
+// U+FFFD, for text that leaves the core for good (a page's title and links).
+std::string to_valid_utf8(std::string_view s);
+
 // ASCII-only letter case and letters: file extensions, schemes and program
 // names are compared this way, so full-width look-alikes never match.
 constexpr char ascii_lower(char c) {
@@ -41,6 +48,10 @@ constexpr bool is_ascii_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// A copy with only A to Z lower-cased: every byte keeps its position, so a
+// place found in the copy is the same place in the original.
+std::string to_ascii_lower(std::string_view s);
 
 // The Unicode White_Space property (U+3000 and U+00A0 included).
 bool is_white_space(char32_t ch);

@@ -94,6 +94,28 @@ TEST(TextUtf8, AppendsEachEncodingLengthAndReplacesNonScalars) {
   EXPECT_EQ(out, "\uFFFD\uFFFD");
 }
 
+TEST(TextUtf8, ValidityAndRepairAgreeByteForByte) {
+  const TextCase cases[] = {
+      {"plain", "plain"},
+      {"\xE6\x97\xA5\xEF\xBF\xBD", "\xE6\x97\xA5\xEF\xBF\xBD"},  // a real U+FFFD is valid
+      {"a\xFF" "b", "a\uFFFDb"},
+      {"\xE3\x81", "\uFFFD\uFFFD"},  // each byte of a cut sequence on its own
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"", ""},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(text::to_valid_utf8(c.input), c.expected) << hex(c.input);
+    EXPECT_EQ(text::is_valid_utf8(c.input), c.input == c.expected) << hex(c.input);
+  }
+}
+
+TEST(TextAsciiLower, ChangesOnlyAToZAndKeepsEveryBytePosition) {
+  const std::string_view mixed = "<TITLE>\xC3\x89 \xFF Z";
+  const std::string lower = text::to_ascii_lower(mixed);
+  EXPECT_EQ(lower, "<title>\xC3\x89 \xFF z");
+  EXPECT_EQ(lower.size(), mixed.size());
+}
+
 // --- White space ------------------------------------------------------------
 
 TEST(TextWhiteSpace, IsExactlyTheUnicodeWhiteSpaceProperty) {
