@@ -1,0 +1,147 @@
+// The dialog helpers on the controls of a real template (the properties
+// dialog, made modeless here), and the swatch drawn into a bitmap.
+#include "app/dialogs/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/props/props_ids.h"
+#include "app/win/handle.h"
+
+namespace {
+
+INT_PTR CALLBACK inert_proc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+class DialogHelpers : public testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROPS), nullptr,
+                                 inert_proc, 0);
+    ASSERT_TRUE(dialog_);
+  }
+  void TearDown() override {
+    if (dialog_) DestroyWindow(dialog_);
+  }
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(DialogHelpers, TextsGoInAndComeOutAsUtf8) {
+  const char* texts[] = {"", "名前", "a\r\nb", "😀 絵文字"};
+  for (const char* text : texts) {
+    dialog::set_text(dialog_, IDC_NAME, text);
+    EXPECT_EQ(dialog::get_text(dialog_, IDC_NAME), text);
+  }
+  const wchar_t lone[] = {L'a', 0xD800, L'b', 0};
+  SetDlgItemTextW(dialog_, IDC_TIP, lone);
+  EXPECT_EQ(dialog::get_text(dialog_, IDC_TIP), "a\xEF\xBF\xBD"
+                                                "b");
+  EXPECT_EQ(dialog::get_text(dialog_, 4242), "") << "no such control";
+  dialog::set_text(dialog_, 4242, "nothing happens");
+  dialog::enable(dialog_, 4242, false);
+  dialog::invalidate(dialog_, 4242);
+}
+
+TEST_F(DialogHelpers, AListIsFilledInOrderWithItsSelection) {
+  const std::vector<std::string> texts = {"一", "二", "三"};
+  const struct {
+    std::size_t selected;
+    int selection;
+  } cases[] = {{0, 0}, {2, 2}, {3, -1}, {99, -1}};
+  for (const auto& c : cases) {
+    dialog::fill_combo(dialog_, IDC_KIND, texts, c.selected);
+    EXPECT_EQ(SendDlgItemMessageW(dialog_, IDC_KIND, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(dialog::selection(dialog_, IDC_KIND), c.selection) << c.selected;
+  }
+  wchar_t second[8] = {};
+  SendDlgItemMessageW(dialog_, IDC_KIND, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
+  EXPECT_STREQ(second, L"二");
+  dialog::fill_combo(dialog_, IDC_KIND, std::vector<std::string>{}, 0);
+  EXPECT_EQ(SendDlgItemMessageW(dialog_, IDC_KIND, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(dialog::selection(dialog_, IDC_KIND), -1);
+}
+
+TEST(DialogColors, TheColorrefFormSwapsRedAndBlueAndDropsTheTopByte) {
+  const struct {
+    std::uint32_t rgb, colorref;
+  } cases[] = {
+      {0xFF0000, 0x0000FF}, {0x00FF00, 0x00FF00}, {0xD0D0D0, 0xD0D0D0},
+      {0x123456, 0x563412}, {0xAB123456, 0x563412},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dialog::swap_rgb(c.rgb), c.colorref) << std::hex << c.rgb;
+    EXPECT_EQ(dialog::swap_rgb(c.rgb), RGB((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF));
+  }
+  dialog::CustomColors table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u | (0x010203u * i);
+  const dialog::CustomColors twice = dialog::swap_rgb16(dialog::swap_rgb16(table));
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(twice[i], table[i] & 0xFFFFFF) << i;
+}
+
+// A 40 × 20 swatch drawn into a bitmap; the colour of a pixel as 0xRRGGBB.
+class Swatch {
+ public:
+  Swatch() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = WIDTH;
+    info.bmiHeader.biHeight = -HEIGHT;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_.reset(CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    SelectObject(dc_, bitmap_.get());
+  }
+  ~Swatch() { DeleteDC(dc_); }
+
+  void draw(std::optional<model::Color> color, std::string_view text) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.hDC = dc_;
+    item.rcItem = RECT{0, 0, WIDTH, HEIGHT};
+    dialog::draw_swatch(item, color, text);
+    GdiFlush();
+  }
+  std::uint32_t at(int x, int y) const {
+    return static_cast<const std::uint32_t*>(bits_)[y * WIDTH + x] & 0xFFFFFF;
+  }
+  static constexpr int WIDTH = 40;
+  static constexpr int HEIGHT = 20;
+
+ private:
+  HDC dc_ = nullptr;
+  win::UniqueGdi<HBITMAP> bitmap_;
+  void* bits_ = nullptr;
+};
+
+TEST(DialogSwatch, AColourOrTheFaceWithTextInABlackFrame) {
+  Swatch swatch;
+  swatch.draw(0xFF0000, "なし");
+  const struct {
+    int x, y;
+  } frame[] = {{0, 0}, {39, 0}, {0, 19}, {39, 19}, {20, 0}, {0, 10}};
+  for (const auto& p : frame) EXPECT_EQ(swatch.at(p.x, p.y), 0x000000u) << p.x << "," << p.y;
+  EXPECT_EQ(swatch.at(1, 1), 0xFF0000u) << "the program's red is red";
+  EXPECT_EQ(swatch.at(20, 10), 0xFF0000u);
+
+  swatch.draw(std::nullopt, "");
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t face_rgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  EXPECT_EQ(swatch.at(1, 1), face_rgb);
+  EXPECT_EQ(swatch.at(20, 10), face_rgb);
+  EXPECT_EQ(swatch.at(0, 0), 0x000000u);
+
+  swatch.draw(std::nullopt, "■■■■■■■■");
+  bool text_drawn = false;
+  for (int x = 1; x < Swatch::WIDTH - 1; ++x) text_drawn |= swatch.at(x, 10) != face_rgb;
+  EXPECT_TRUE(text_drawn) << "the text is drawn across the middle";
+  EXPECT_EQ(swatch.at(1, 1), face_rgb);
+}
+
+}  // namespace
