@@ -3,6 +3,7 @@
 // controls read and filled by id, OK or キャンセル pressed, and what the
 // program then saved read from config.json. The preview is read from the
 // screen.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ namespace e2e {
 namespace {
 
 using model::ItemKind;
+
+// The colour chooser's red, green and blue fields and its button that adds a
+// custom colour, by the numbers of the system's dialog header (which
+// MinGW's lacks).
+constexpr int COLOR_RED = 706;
+constexpr int COLOR_GREEN = 707;
+constexpr int COLOR_BLUE = 708;
+constexpr int COLOR_ADD = 712;
 
 // A 4 × 3 grid: a key tile, a program with its own parameters, a shell item
 // and a tile with a style of its own in the first row; the rest is free.
@@ -391,6 +400,56 @@ TEST_F(E2eProps, ThePreviewPaintsTheTileWithItsOwnStyle) {
   EXPECT_TRUE(wait_until([&] { return near_colour(screen_pixel(inside.x, inside.y), 0x1E1E1E); }))
       << std::hex << screen_pixel(inside.x, inside.y).value_or(0);
   press_cancel(*dialog);
+}
+
+// The colour chooser opened from the style group: a colour chosen becomes
+// the tile's, and a custom colour added there stays in the configuration
+// even when that chooser was cancelled, but not when the properties dialog
+// itself is.
+TEST_F(E2eProps, ChosenColoursAndCustomColoursComeBackWithTheTile) {
+  // Sets the chooser's colour through its red, green and blue fields.
+  const auto mix = [](const DialogProbe& chooser, std::uint32_t rgb) {
+    chooser.set_text(COLOR_RED, std::to_string((rgb >> 16) & 0xFF));
+    chooser.set_text(COLOR_GREEN, std::to_string((rgb >> 8) & 0xFF));
+    chooser.set_text(COLOR_BLUE, std::to_string(rgb & 0xFF));
+  };
+  const auto chooser_of = [this](const DialogProbe& dialog, int button) {
+    dialog.click(button);
+    return wait_other_dialog(program_->id(), {L"プロパティ"});
+  };
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "OK" : "キャンセル");
+    const auto dialog = open_props(1, 0);
+    ASSERT_TRUE(dialog);
+    auto chooser = chooser_of(*dialog, IDC_BG_CHOOSE);
+    ASSERT_TRUE(chooser);
+    mix(*chooser, 0x123456);
+    chooser->click(IDOK);
+    ASSERT_TRUE(wait_dialog_closed(*chooser));
+
+    chooser = chooser_of(*dialog, IDC_FG_CHOOSE);
+    ASSERT_TRUE(chooser);
+    mix(*chooser, 0xA0B0C0);
+    chooser->click(COLOR_ADD);
+    pump_for(200ms);
+    chooser->click(IDCANCEL);
+    ASSERT_TRUE(wait_dialog_closed(*chooser));
+    if (!keep) {
+      press_cancel(*dialog);
+      continue;
+    }
+    dialog->set_text(IDC_TARGET, "C:\\a.txt");
+    const auto saved = press_ok(*dialog);
+    ASSERT_TRUE(saved);
+    const model::Item* made = item_at(saved->library.tabs[0], 1, 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->style.bg, 0x123456u);
+    EXPECT_EQ(made->style.fg, std::nullopt) << "that chooser was cancelled";
+    const std::vector<model::Color>& custom = saved->settings.custom_colors;
+    EXPECT_EQ(custom.size(), 16u);
+    EXPECT_NE(std::find(custom.begin(), custom.end(), 0xA0B0C0u), custom.end())
+        << "the custom colour added in the cancelled chooser";
+  }
 }
 
 TEST_F(E2eProps, ThePromptNamesANewTabAndRenamesOne) {
