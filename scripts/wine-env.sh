@@ -65,6 +65,12 @@ wine_prefix_configure() {
         wine_reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
             /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP'
     done
+    # Dialog templates name "MS Shell Dlg 2", which Wine maps to Tahoma
+    # without following the links above: draw them in the CJK font itself.
+    for face in "MS Shell Dlg 2" "MS Shell Dlg"; do
+        wine_reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+            /v "$face" /d 'Noto Sans CJK JP'
+    done
     # Message boxes use the message font, whose links Wine rewrites at every
     # start; name the CJK font itself (a LOGFONTW: 12 px, regular).
     wine_reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v MessageFont /t REG_BINARY \

@@ -40,8 +40,9 @@ TEST_F(DialogHelpers, TextsGoInAndComeOutAsUtf8) {
   }
   const wchar_t lone[] = {L'a', 0xD800, L'b', 0};
   SetDlgItemTextW(dialog_, IDC_TIP, lone);
-  EXPECT_EQ(dialog::get_text(dialog_, IDC_TIP), "a\xEF\xBF\xBD"
-                                                "b");
+  EXPECT_EQ(dialog::get_text(dialog_, IDC_TIP),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(dialog::get_text(dialog_, 4242), "") << "no such control";
   dialog::set_text(dialog_, 4242, "nothing happens");
   dialog::enable(dialog_, 4242, false);
@@ -71,17 +72,55 @@ TEST(DialogColors, TheColorrefFormSwapsRedAndBlueAndDropsTheTopByte) {
   const struct {
     std::uint32_t rgb, colorref;
   } cases[] = {
-      {0xFF0000, 0x0000FF}, {0x00FF00, 0x00FF00}, {0xD0D0D0, 0xD0D0D0},
+      {0xFF0000, 0x0000FF}, {0x00FF00, 0x00FF00},   {0xD0D0D0, 0xD0D0D0},
       {0x123456, 0x563412}, {0xAB123456, 0x563412},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialog::swap_rgb(c.rgb), c.colorref) << std::hex << c.rgb;
-    EXPECT_EQ(dialog::swap_rgb(c.rgb), RGB((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF));
+    EXPECT_EQ(dialog::swap_rgb(c.rgb),
+              RGB((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF));
   }
   dialog::CustomColors table{};
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u | (0x010203u * i);
   const dialog::CustomColors twice = dialog::swap_rgb16(dialog::swap_rgb16(table));
   for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(twice[i], table[i] & 0xFFFFFF) << i;
+}
+
+TEST(DialogFonts, TheChooserStartsAtTheFontAndItsAnswerIsRead) {
+  const struct {
+    float size_pt;
+    int ppi;
+    LONG height;
+  } heights[] = {
+      {9.75f, 96, -13}, {10.5f, 96, -14}, {9.0f, 144, -18}, {6.25f, 96, -8}, {11.0f, 120, -18}};
+  for (const auto& h : heights)
+    EXPECT_EQ(dialog::font_request(model::FontSpec{"A", h.size_pt, false, false}, h.ppi).lfHeight,
+              h.height)
+        << h.size_pt << " pt at " << h.ppi;
+
+  const std::string long_face(40, 'F');
+  const LOGFONTW cut = dialog::font_request(model::FontSpec{long_face, 9, true, true}, 96);
+  EXPECT_EQ(std::wstring(cut.lfFaceName), std::wstring(31, L'F'));
+  EXPECT_EQ(cut.lfWeight, FW_BOLD);
+  EXPECT_TRUE(cut.lfItalic);
+  EXPECT_EQ(cut.lfCharSet, DEFAULT_CHARSET);
+  const LOGFONTW plain = dialog::font_request(model::FontSpec{"メイリオ", 9, false, false}, 96);
+  EXPECT_EQ(std::wstring(plain.lfFaceName), L"メイリオ");
+  EXPECT_EQ(plain.lfWeight, FW_NORMAL);
+
+  LOGFONTW chosen{};
+  wcscpy(chosen.lfFaceName, L"游ゴシック");
+  chosen.lfWeight = FW_SEMIBOLD;
+  const model::FontSpec with_size = dialog::font_answer(chosen, 120, true, 9.75f);
+  EXPECT_EQ(with_size, (model::FontSpec{"游ゴシック", 12.0f, true, false}));
+  chosen.lfWeight = FW_MEDIUM;
+  chosen.lfItalic = TRUE;
+  EXPECT_EQ(dialog::font_answer(chosen, 120, false, 9.75f),
+            (model::FontSpec{"游ゴシック", 9.75f, false, true}))
+      << "without size the size given stays";
+  for (wchar_t& unit : chosen.lfFaceName) unit = L'G';
+  EXPECT_EQ(dialog::font_answer(chosen, 90, true, 0).face, std::string(LF_FACESIZE, 'G'))
+      << "a face without its zero is read to the record's end";
 }
 
 // A 40 × 20 swatch drawn into a bitmap; the colour of a pixel as 0xRRGGBB.
@@ -123,9 +162,7 @@ class Swatch {
 TEST(DialogSwatch, AColourOrTheFaceWithTextInABlackFrame) {
   Swatch swatch;
   swatch.draw(0xFF0000, "なし");
-  const struct {
-    int x, y;
-  } frame[] = {{0, 0}, {39, 0}, {0, 19}, {39, 19}, {20, 0}, {0, 10}};
+  const struct { int x, y; } frame[] = {{0, 0}, {39, 0}, {0, 19}, {39, 19}, {20, 0}, {0, 10}};
   for (const auto& p : frame) EXPECT_EQ(swatch.at(p.x, p.y), 0x000000u) << p.x << "," << p.y;
   EXPECT_EQ(swatch.at(1, 1), 0xFF0000u) << "the program's red is red";
   EXPECT_EQ(swatch.at(20, 10), 0xFF0000u);
