@@ -81,15 +81,33 @@ class E2eProps : public MenuLauncherTest {
   // The warning or question the program shows over its dialog.
   std::optional<DialogProbe> wait_box() { return wait_dialog(program_->id(), PRODUCT_NAME); }
 
-  // OK, the dialog closes, and config.json holds the change.
-  std::optional<model::Config> press_ok(const DialogProbe& dialog) {
+  // OK, the dialog closes, and config.json holds the changed tile of the
+  // cell. The custom colours may be saved a moment before the tile.
+  std::optional<model::Config> press_ok(const DialogProbe& dialog, std::uint16_t row,
+                                        std::uint16_t col) {
     dialog.click(IDOK);
     if (!wait_dialog_closed(dialog)) {
       ADD_FAILURE() << "the dialog stayed open";
       return std::nullopt;
     }
-    auto saved = saved_change();
-    if (saved) config_ = *saved;
+    const model::Item* before = item_at(config_.library.tabs[0], row, col);
+    const std::optional<model::Item> old =
+        before ? std::optional<model::Item>(*before) : std::nullopt;
+    std::optional<model::Config> saved;
+    wait_until([&] {
+      const auto bytes = read_file(data_file(L"config.json"));
+      if (!bytes) return false;
+      auto config = model::config_from_json(*bytes);
+      if (!config) return false;
+      const model::Item* now = item_at(config->library.tabs[0], row, col);
+      if (!now || (old && *now == *old)) return false;
+      saved = std::move(*config);
+      return true;
+    });
+    if (saved)
+      config_ = *saved;
+    else
+      ADD_FAILURE() << "the tile was not saved";
     return saved;
   }
 
@@ -120,7 +138,7 @@ TEST_F(E2eProps, ANewTileFromAnEmptyCellIsFilledAndStoredInThatCell) {
   dialog->set_text(IDC_TIP, "ヒント");
   dialog->click(IDC_KEEP_OPEN);
   ASSERT_TRUE(wait_until([&] { return dialog->checked(IDC_KEEP_OPEN); }));
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 1, 2);
   ASSERT_TRUE(saved);
   const model::Item* made = item_at(saved->library.tabs[0], 1, 2);
   ASSERT_TRUE(made);
@@ -193,7 +211,7 @@ TEST_F(E2eProps, EveryKindStoresTheFieldsItShows) {
     ASSERT_TRUE(dialog);
     dialog->select(IDC_KIND, c.kind);
     c.fill(*dialog);
-    const auto saved = press_ok(*dialog);
+    const auto saved = press_ok(*dialog, row, col);
     ASSERT_TRUE(saved);
     const model::Item* made = item_at(saved->library.tabs[0], row, col);
     ASSERT_TRUE(made);
@@ -270,7 +288,7 @@ TEST_F(E2eProps, EveryKindShowsItsRowsAndKeepsWhatOtherKindsHold) {
   EXPECT_EQ(again->text(IDC_KEY_PREVIEW), "修飾キーはチェックで指定してください: Shift");
   again->set_text(IDC_KEY_TEXT, "B");
   EXPECT_EQ(again->text(IDC_KEY_PREVIEW), "B");
-  const auto saved = press_ok(*again);
+  const auto saved = press_ok(*again, 0, 1);
   ASSERT_TRUE(saved);
   const model::Item* changed = item_at(saved->library.tabs[0], 0, 1);
   ASSERT_TRUE(changed);
@@ -307,10 +325,39 @@ TEST_F(E2eProps, AKeyTileOpensInItsRowsAndOkRefusesWhatTheCheckShowsWrong) {
   ASSERT_TRUE(wait_until([&] { return !dialog->checked(IDC_KEY_CTRL); }));
   dialog->set_text(IDC_KEY_TEXT, "f5 + a");
   EXPECT_EQ(dialog->text(IDC_KEY_PREVIEW), "Shift+F5+A");
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 0, 0);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->library.tabs[0].items[0].target, "Shift+F5+A");
   EXPECT_EQ(saved->library.tabs[0].items[0].name, "タスク");
+}
+
+// What OK cannot store is told and the dialog stays for the user to mend it.
+TEST_F(E2eProps, OkRefusesAnEmptyTargetOrTextAndKeepsTheDialog) {
+  const auto dialog = open_props(2, 3);
+  ASSERT_TRUE(dialog);
+  const struct {
+    int kind;
+    const char* blank;
+    int field;
+    const char* warning;
+  } cases[] = {
+      {1, "   ", IDC_TARGET, "ファイル名を入力してください"},
+      {4, "", IDC_TARGET, "ファイル名を入力してください"},
+      {6, " \r\n\u3000", IDC_TEXT, "テキストを入力してください"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    dialog->select(IDC_KIND, c.kind);
+    dialog->set_text(c.field, c.blank);
+    dialog->click(IDOK);
+    const auto box = wait_box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(0xFFFF), c.warning);
+    close_message_box(box->hwnd());
+    ASSERT_TRUE(wait_dialog_closed(*box));
+    EXPECT_TRUE(dialog->open());
+  }
+  press_cancel(*dialog);
 }
 
 TEST_F(E2eProps, AShellItemKeepsItsKindAndItsTarget) {
@@ -325,7 +372,7 @@ TEST_F(E2eProps, AShellItemKeepsItsKindAndItsTarget) {
   EXPECT_TRUE(dialog->visible(IDC_FOLDER_VIEW));
   EXPECT_FALSE(dialog->enabled(IDC_FOLDER_VIEW));
   dialog->set_text(IDC_NAME, "PC");
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 0, 2);
   ASSERT_TRUE(saved);
   const model::Item& kept = saved->library.tabs[0].items[2];
   EXPECT_EQ(kept.kind, ItemKind::shell_item);
@@ -361,7 +408,7 @@ TEST_F(E2eProps, StyleControlsShowTheStoredStyleAndStoreWhatIsChosen) {
   dialog->click(IDC_POSITION_FIRST);
   ASSERT_TRUE(wait_until([&] { return dialog->checked(IDC_POSITION_FIRST); }));
   dialog->click(IDC_BG_CLEAR);
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 0, 3);
   ASSERT_TRUE(saved);
   const model::TileStyle& style = saved->library.tabs[0].items[3].style;
   EXPECT_EQ(style.size_pt, 13.0f) << "untouched, so as stored";
@@ -439,7 +486,7 @@ TEST_F(E2eProps, ChosenColoursAndCustomColoursComeBackWithTheTile) {
       continue;
     }
     dialog->set_text(IDC_TARGET, "C:\\a.txt");
-    const auto saved = press_ok(*dialog);
+    const auto saved = press_ok(*dialog, 1, 0);
     ASSERT_TRUE(saved);
     const model::Item* made = item_at(saved->library.tabs[0], 1, 0);
     ASSERT_TRUE(made);
