@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,53 @@ class DialogHelpers : public testing::Test {
   }
   HWND dialog_ = nullptr;
 };
+
+// The template as the dialog's code expects it: every control there, and
+// only the rows of the first kind shown (key, text, function and folder
+// rows and the administrator box wait for their kinds).
+TEST_F(DialogHelpers, ThePropertiesTemplateHoldsEveryControlWithTheKindRowsHidden) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  EXPECT_EQ(children.size(), 88u);
+  const std::set<int> hidden = {
+      IDC_KEY_LABEL, IDC_KEY_TEXT,     IDC_KEY_ADD,           IDC_KEY_CTRL,    IDC_KEY_ALT,
+      IDC_KEY_SHIFT, IDC_KEY_WIN,      IDC_KEY_PREVIEW_LABEL, IDC_KEY_PREVIEW, IDC_TEXT_LABEL,
+      IDC_TEXT,      IDC_ENTER_AT_END, IDC_FUNCTION_LABEL,    IDC_FUNCTION,    IDC_FOLDER_LABEL,
+      IDC_FOLDER,    IDC_RUN_AS_ADMIN};
+  std::set<int> ids;
+  for (HWND child : children) {
+    const int id = GetDlgCtrlID(child);
+    if (id != static_cast<int>(0xFFFF) && id != -1) {
+      EXPECT_TRUE(ids.insert(id).second) << "id " << id << " twice";
+    }
+    EXPECT_EQ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0, hidden.contains(id)) << id;
+  }
+  for (int id = IDC_NAME; id <= IDC_KEEP_OPEN; ++id) EXPECT_TRUE(ids.contains(id)) << id;
+  const struct {
+    int id;
+    const wchar_t* text;
+  } buttons[] = {{IDOK, L"OK"},
+                 {IDCANCEL, L"キャンセル"},
+                 {IDC_KEY_ADD, L"追加 ▼"},
+                 {IDC_KEY_CTRL, L"&Ctrl"},
+                 {IDC_ENTER_AT_END, L"最後に Enter を送る"},
+                 {IDC_KEEP_OPEN, L"押しても閉じない"}};
+  for (const auto& b : buttons) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog_, b.id, text, 64);
+    EXPECT_STREQ(text, b.text);
+  }
+  wchar_t caption[32] = {};
+  GetWindowTextW(dialog_, caption, 32);
+  EXPECT_STREQ(caption, L"プロパティ");
+  RECT preview{};
+  GetWindowRect(GetDlgItem(dialog_, IDC_PREVIEW), &preview);
+  RECT units{0, 0, 64, 64};
+  MapDialogRect(dialog_, &units);
+  EXPECT_EQ(preview.right - preview.left, units.right);
+  EXPECT_EQ(preview.bottom - preview.top, units.bottom);
+}
 
 TEST_F(DialogHelpers, TextsGoInAndComeOutAsUtf8) {
   const char* texts[] = {"", "名前", "a\r\nb", "😀 絵文字"};
