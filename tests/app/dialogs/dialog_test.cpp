@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <array>
 #include <set>
 #include <string>
@@ -78,6 +80,35 @@ TEST_F(DialogHelpers, ThePropertiesTemplateHoldsEveryControlWithTheKindRowsHidde
   MapDialogRect(dialog_, &units);
   EXPECT_EQ(preview.right - preview.left, units.right);
   EXPECT_EQ(preview.bottom - preview.top, units.bottom);
+}
+
+// Every template of the program can be made into its dialog, with its
+// caption and all its controls, the common controls among them.
+TEST(DialogTemplates, EachOneMakesItsDialog) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_LINK_CLASS};
+  ASSERT_TRUE(InitCommonControlsEx(&controls));
+  const struct {
+    int id;
+    const wchar_t* caption;
+    std::size_t controls;
+  } templates[] = {
+      {100, L"Vorlapan", 4},       {101, L"プロパティ", 88},      {102, L"設定", 65},
+      {103, L"背景", 16},          {104, L"アプリの割り当て", 4}, {105, L"アイコンを選ぶ", 3},
+      {106, L"取り込んだ画像", 4}, {107, L"バージョン情報", 7},
+  };
+  for (const auto& t : templates) {
+    const HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(t.id),
+                                           nullptr, inert_proc, 0);
+    ASSERT_TRUE(dialog) << t.id << ": " << GetLastError();
+    wchar_t caption[64] = {};
+    GetWindowTextW(dialog, caption, 64);
+    EXPECT_STREQ(caption, t.caption) << t.id;
+    std::size_t count = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      ++count;
+    EXPECT_EQ(count, t.controls) << t.id;
+    DestroyWindow(dialog);
+  }
 }
 
 TEST_F(DialogHelpers, TextsGoInAndComeOutAsUtf8) {
