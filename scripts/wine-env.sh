@@ -73,8 +73,12 @@ wine_prefix_configure() {
     done
     # Message boxes use the message font, whose links Wine rewrites at every
     # start; name the CJK font itself (a LOGFONTW: 12 px, regular).
-    wine_reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v MessageFont /t REG_BINARY \
-        /d "$(/usr/bin/python3 -c 'import struct; print((struct.pack("<5l8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + "Noto Sans CJK JP".encode("utf-16-le").ljust(64, b"\0")).hex())')"
+    # Window captions likewise.
+    local metric
+    for metric in MessageFont CaptionFont; do
+        wine_reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY \
+            /d "$(/usr/bin/python3 -c 'import struct; print((struct.pack("<5l8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + "Noto Sans CJK JP".encode("utf-16-le").ljust(64, b"\0")).hex())')"
+    done
     # The default face of the program, for DirectWrite.
     /usr/bin/python3 "$VORLAPAN_ROOT/scripts/make-meiryo.py" \
         /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf \
