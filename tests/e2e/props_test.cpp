@@ -449,6 +449,35 @@ TEST_F(E2eProps, ThePreviewPaintsTheTileWithItsOwnStyle) {
   press_cancel(*dialog);
 }
 
+// Under a tab with a picture, the preview's cell is covered by the picture
+// the window has loaded.
+TEST_F(E2eProps, ThePreviewShowsTheTabsPicture) {
+  constexpr model::Color PICTURE = 0x2080E0;
+  const std::filesystem::path picture = temp_folder() / L"vorlapan-props-test.bmp";
+  ASSERT_TRUE(write_file(picture, solid_bmp(40, 30, PICTURE)));
+  config_.library.tabs[0].background =
+      model::BackgroundImage{to_utf8(picture.wstring()), model::Fit::tile, 100};
+  start_shown();
+  const POINT free_cell = cell_point(2, 2);
+  ASSERT_TRUE(wait_until([&] {
+    return near_colour(screen_pixel(free_cell.x, free_cell.y), PICTURE);
+  })) << "the window shows the picture";
+  const auto dialog = open_props(0, 3);
+  ASSERT_TRUE(dialog);
+  const RECT r = dialog->screen_rect(IDC_PREVIEW);
+  const int side = std::min(r.right - r.left, r.bottom - r.top);
+  EXPECT_TRUE(wait_until([&] {
+    return near_colour(screen_pixel(r.left + 1, r.top + side / 2), PICTURE) &&
+           near_colour(screen_pixel(r.left + side * 12 / 100, r.top + side * 40 / 100), 0x336699);
+  })) << std::hex
+      << screen_pixel(r.left + 1, r.top + side / 2).value_or(0);
+  // The window keeps its own copy of the picture and saves that path: no
+  // look at config.json here.
+  dialog->click(IDCANCEL);
+  EXPECT_TRUE(wait_dialog_closed(*dialog));
+  std::filesystem::remove(picture);
+}
+
 // The colour chooser opened from the style group: a colour chosen becomes
 // the tile's, and a custom colour added there stays in the configuration
 // even when that chooser was cancelled, but not when the properties dialog
