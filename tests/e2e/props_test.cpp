@@ -528,6 +528,41 @@ TEST_F(E2eProps, ChosenColoursAndCustomColoursComeBackWithTheTile) {
   }
 }
 
+// The font chooser without sizes: the face chosen there becomes the tile's
+// own, its size stays the global one's, and 標準 takes it away again.
+TEST_F(E2eProps, AFaceChosenForTheTileIsStoredWithoutASize) {
+  constexpr int FACE_LIST = 1136;  // the chooser's face list, as the system numbers it
+  const auto dialog = open_props(0, 1);
+  ASSERT_TRUE(dialog);
+  dialog->click(IDC_FONT_CHOOSE);
+  const auto chooser = wait_other_dialog(program_->id(), {L"プロパティ"});
+  ASSERT_TRUE(chooser);
+  const std::vector<std::string> faces = chooser->entries(FACE_LIST);
+  const auto ipa = std::find_if(faces.begin(), faces.end(),
+                                [](const std::string& f) { return f.starts_with("IPA"); });
+  ASSERT_NE(ipa, faces.end()) << faces.size() << " faces";
+  chooser->select(FACE_LIST, static_cast<int>(ipa - faces.begin()));
+  chooser->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*chooser));
+  ASSERT_TRUE(wait_until([&] { return dialog->text(IDC_FONT_LABEL) != "標準"; }));
+  EXPECT_EQ(dialog->text(IDC_FONT_LABEL).substr(0, ipa->size()), *ipa);
+  const auto saved = press_ok(*dialog, 0, 1);
+  ASSERT_TRUE(saved);
+  const model::TileStyle& style = saved->library.tabs[0].items[1].style;
+  ASSERT_TRUE(style.font);
+  EXPECT_EQ(style.font->face, *ipa);
+  EXPECT_EQ(style.size_pt, std::nullopt) << "the chooser's size is not the tile's";
+
+  const auto again = open_props(0, 1);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->text(IDC_FONT_LABEL).substr(0, ipa->size()), *ipa);
+  again->click(IDC_FONT_RESET);
+  ASSERT_TRUE(wait_until([&] { return again->text(IDC_FONT_LABEL) == "標準"; }));
+  const auto reset = press_ok(*again, 0, 1);
+  ASSERT_TRUE(reset);
+  EXPECT_EQ(reset->library.tabs[0].items[1].style.font, std::nullopt);
+}
+
 TEST_F(E2eProps, ThePromptNamesANewTabAndRenamesOne) {
   auto menu = menu_at(tab_point(0));
   ASSERT_TRUE(menu);
