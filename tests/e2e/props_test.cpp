@@ -126,6 +126,10 @@ TEST_F(E2eProps, ANewTileFromAnEmptyCellIsFilledAndStoredInThatCell) {
   EXPECT_EQ(dialog->text(IDC_NAME), "");
   EXPECT_EQ(dialog->text(IDC_TARGET), "");
   EXPECT_EQ(dialog->text(IDC_ICON_LABEL), "自動");
+  GUITHREADINFO focus{};
+  focus.cbSize = sizeof focus;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog->hwnd(), nullptr), &focus));
+  EXPECT_EQ(focus.hwndFocus, dialog->item(IDC_NAME)) << "the caret is in the name field";
   EXPECT_EQ(dialog->entries(IDC_SHOW), (std::vector<std::string>{"通常", "最大化", "最小化"}));
   EXPECT_EQ(dialog->selected_text(IDC_FOLDER_VIEW), "ファイルとフォルダ");
   EXPECT_TRUE(dialog->checked(IDC_POSITION_FIRST + 7)) << "bottom centre";
