@@ -239,6 +239,14 @@ std::string lf_to_crlf(std::string_view s) {
   return out;
 }
 
+std::string crlf_to_lf(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] != '\r' || i + 1 == s.size() || s[i + 1] != '\n') out.push_back(s[i]);
+  return out;
+}
+
 std::string take_chars(std::string_view s, std::size_t n) {
   std::size_t end = 0;
   for (std::size_t taken = 0; taken < n && end < s.size(); ++taken) {

@@ -66,6 +66,8 @@ std::string to_lower(std::string_view s);
 // Every "\n" written as "\r\n"; carriage returns already there are copied as
 // they are.
 std::string lf_to_crlf(std::string_view s);
+// Every "\r\n" written as "\n"; a carriage return alone stays.
+std::string crlf_to_lf(std::string_view s);
 
 // The first `n` characters of `s` (all of them when it has fewer).
 std::string take_chars(std::string_view s, std::size_t n);

@@ -10,8 +10,7 @@
 
 namespace prompt {
 
-// Off until the dialog is built: the commands that ask through it are greyed.
-inline constexpr bool BUILT = false;
+inline constexpr bool BUILT = true;
 
 // The text, trimmed, when the user pressed OK with something in the field;
 // none on Cancel or an empty field.

@@ -1,12 +1,343 @@
 #include "app/props/props.h"
 
-#include "app/dialogs/unbuilt.h"
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogs/dialog.h"
+#include "app/props/props_ids.h"
+#include "app/props/props_state.h"
+#include "app/util.h"
+#include "core/edit_names.h"
+#include "core/props_rules.h"
+#include "core/shell.h"
+#include "core/text.h"
 
 namespace props {
+namespace {
 
-PropsResult open(HWND owner, const model::Item&, const PropsContext&) {
-  dialog::report_unbuilt(owner);
-  return std::nullopt;
+using model::ItemKind;
+
+// Browsing for targets and folders and choosing icons come with the target
+// probe; until then their buttons stay greyed.
+constexpr bool BROWSING_BUILT = false;
+
+constexpr std::array<std::string_view, 3> SHOW_STATES = {"通常", "最大化", "最小化"};
+constexpr std::array<std::string_view, 2> FOLDER_VIEWS = {"ファイルとフォルダ", "フォルダのみ"};
+
+constexpr int PATH_ROWS[] = {IDC_TARGET_LABEL, IDC_TARGET,    IDC_BROWSE, IDC_PARAMS_LABEL,
+                             IDC_PARAMS,       IDC_DIR_LABEL, IDC_DIR,    IDC_BROWSE_DIR,
+                             IDC_SHOW_LABEL,   IDC_SHOW};
+constexpr int FOLDER_VIEW_ROW[] = {IDC_FOLDER_VIEW_LABEL, IDC_FOLDER_VIEW};
+constexpr int FUNCTION_ROW[] = {IDC_FUNCTION_LABEL, IDC_FUNCTION};
+constexpr int FOLDER_ROW[] = {IDC_FOLDER_LABEL, IDC_FOLDER};
+constexpr int KEY_ROWS[] = {IDC_KEY_LABEL,         IDC_KEY_TEXT,    IDC_KEY_ADD,
+                            IDC_KEY_PREVIEW_LABEL, IDC_KEY_PREVIEW, IDC_KEY_CTRL,
+                            IDC_KEY_ALT,           IDC_KEY_SHIFT,   IDC_KEY_WIN};
+constexpr int TEXT_ROWS[] = {IDC_TEXT_LABEL, IDC_TEXT, IDC_ENTER_AT_END};
+
+void show_all(HWND dialog, std::span<const int> ids, bool shown) {
+  for (int id : ids) dialog::show(dialog, id, shown);
+}
+
+// The selection of a list, clamped into its n entries.
+std::size_t clamped_selection(HWND dialog, int id, std::size_t n) {
+  return static_cast<std::size_t>(
+      std::clamp(dialog::selection(dialog, id), 0, static_cast<int>(n) - 1));
+}
+
+std::vector<std::string_view> function_labels() {
+  std::vector<std::string_view> labels;
+  for (std::size_t i = 0; i < shell::SYSTEM_ACTION_COUNT; ++i)
+    labels.push_back(shell::system_action_display_name(static_cast<shell::SystemAction>(i)));
+  return labels;
+}
+
+std::vector<std::string_view> folder_labels() {
+  std::vector<std::string_view> labels;
+  for (std::size_t i = 0; i < shell::SPECIAL_FOLDER_COUNT; ++i)
+    labels.push_back(shell::special_folder_display_name(static_cast<shell::SpecialFolder>(i)));
+  return labels;
+}
+
+// The entry of a key, the first when no entry has it.
+std::size_t index_or_first(std::uint8_t index, std::size_t count) {
+  return index < count ? index : 0;
+}
+
+void fill_kind_list(HWND dialog, ItemKind kind) {
+  if (is_fixed_kind(kind)) {
+    const std::string_view label = fixed_kind_label(kind);
+    dialog::fill_combo(dialog, IDC_KIND, std::span(&label, 1), 0);
+    dialog::enable(dialog, IDC_KIND, false);
+    return;
+  }
+  std::vector<std::string_view> labels;
+  for (const KindEntry& entry : KIND_ENTRIES) labels.push_back(entry.label);
+  dialog::fill_combo(dialog, IDC_KIND, labels, kind_index(kind).value_or(1));
+}
+
+void init_dialog(HWND dialog, PropsState& state) {
+  const model::Item& item = state.item;
+  const ItemKind kind = item.kind;
+  dialog::set_text(dialog, IDC_NAME, text::lf_to_crlf(item.name));
+  fill_kind_list(dialog, kind);
+
+  const std::uint8_t action =
+      kind == ItemKind::system ? shell::system_action_from_key(item.target) : 0;
+  dialog::fill_combo(dialog, IDC_FUNCTION, function_labels(),
+                     index_or_first(action, shell::SYSTEM_ACTION_COUNT));
+  const std::uint8_t folder =
+      kind == ItemKind::special_folder ? shell::special_folder_from_key(item.target) : 0;
+  dialog::fill_combo(dialog, IDC_FOLDER, folder_labels(),
+                     index_or_first(folder, shell::SPECIAL_FOLDER_COUNT));
+
+  const bool own_target_field = kind != ItemKind::keys && kind != ItemKind::text &&
+                                kind != ItemKind::system && kind != ItemKind::special_folder;
+  if (own_target_field) dialog::set_text(dialog, IDC_TARGET, item.target);
+  fill_key_rows(dialog, item);
+
+  SendDlgItemMessageW(dialog, IDC_TEXT, EM_LIMITTEXT, 5000, 0);
+  if (kind == ItemKind::text) dialog::set_text(dialog, IDC_TEXT, text::lf_to_crlf(item.target));
+  dialog::check(dialog, IDC_ENTER_AT_END, item.text_send.enter_at_end);
+  dialog::check(dialog, IDC_RUN_AS_ADMIN, item.run_as_admin);
+  dialog::check(dialog, IDC_KEEP_OPEN, item.keep_open);
+
+  dialog::set_text(dialog, IDC_PARAMS, item.params);
+  dialog::set_text(dialog, IDC_DIR, item.dir);
+  dialog::fill_combo(dialog, IDC_SHOW, SHOW_STATES, static_cast<std::size_t>(item.show));
+  dialog::set_text(dialog, IDC_TIP, item.tip);
+  dialog::set_text(dialog, IDC_ICON_LABEL, icon_label(state.icon));
+  dialog::enable(dialog, IDC_ICON_CHANGE, BROWSING_BUILT);
+
+  fill_style_controls(dialog, state);
+  dialog::fill_combo(dialog, IDC_FOLDER_VIEW, FOLDER_VIEWS,
+                     static_cast<std::size_t>(item.folder_view));
+  update_rows(dialog, state);
+  request_preview_icon(dialog, state);
+}
+
+void warn(HWND dialog, std::string_view text, int focus) {
+  util::message_box(dialog, text, MB_ICONWARNING);
+  if (focus) dialog::focus(dialog, focus);
+}
+
+// Reads the controls that count for the kind into the tile; false (after
+// telling the user) when they do not make one.
+bool collect_item(HWND dialog, PropsState& state) {
+  const ItemKind kind = effective_kind(dialog, state);
+  model::Item& item = state.item;
+  std::string target;
+  std::string default_name;
+  switch (kind) {
+    case ItemKind::keys: {
+      const auto combo = read_key_spec(dialog);
+      if (!combo) {
+        warn(dialog, keys::key_error_text(combo.error()), IDC_KEY_TEXT);
+        return false;
+      }
+      target = keys::combo_text(*combo);
+      default_name = target;
+      break;
+    }
+    case ItemKind::text: {
+      const std::string text = dialog::get_text(dialog, IDC_TEXT);
+      if (text::trim(text).empty()) {
+        warn(dialog, "テキストを入力してください", IDC_TEXT);
+        return false;
+      }
+      target = text::crlf_to_lf(text);
+      default_name = edit::default_name(ItemKind::text, target);
+      break;
+    }
+    case ItemKind::system: {
+      const auto action = static_cast<shell::SystemAction>(
+          clamped_selection(dialog, IDC_FUNCTION, shell::SYSTEM_ACTION_COUNT));
+      target = std::string(shell::system_action_key(action));
+      default_name = std::string(shell::system_action_display_name(action));
+      break;
+    }
+    case ItemKind::special_folder: {
+      const auto folder = static_cast<shell::SpecialFolder>(
+          clamped_selection(dialog, IDC_FOLDER, shell::SPECIAL_FOLDER_COUNT));
+      target = std::string(shell::special_folder_key(folder));
+      default_name = std::string(shell::special_folder_display_name(folder));
+      break;
+    }
+    default:
+      target = std::string(text::trim(dialog::get_text(dialog, IDC_TARGET)));
+      if (target.empty()) {
+        warn(dialog, "ファイル名を入力してください", 0);
+        return false;
+      }
+      default_name = edit::item_from_path(target, kind == ItemKind::folder).name;
+      break;
+  }
+
+  std::string name = edit::limit_name_lines(dialog::get_text(dialog, IDC_NAME));
+  item.name = name.empty() ? std::move(default_name) : std::move(name);
+  item.kind = kind;
+  item.target = std::move(target);
+  if (kind == ItemKind::text)
+    item.text_send.enter_at_end = dialog::checked(dialog, IDC_ENTER_AT_END);
+  const Rows rows = rows_for(kind, is_fixed_kind(kind), false);
+  if (rows.path) {
+    item.params = dialog::get_text(dialog, IDC_PARAMS);
+    item.dir = std::string(text::trim(dialog::get_text(dialog, IDC_DIR)));
+    item.show = static_cast<model::Show>(clamped_selection(dialog, IDC_SHOW, SHOW_STATES.size()));
+    item.folder_view = dialog::selection(dialog, IDC_FOLDER_VIEW) == 1
+                           ? model::FolderView::folders_only
+                           : model::FolderView::files_and_folders;
+    item.run_as_admin = kind == ItemKind::app && dialog::checked(dialog, IDC_RUN_AS_ADMIN);
+  }
+  item.tip = dialog::get_text(dialog, IDC_TIP);
+  item.icon = state.icon;
+  item.style = state.style;
+  item.keep_open = dialog::checked(dialog, IDC_KEEP_OPEN);
+  return true;
+}
+
+void on_ok(HWND dialog, PropsState& state) {
+  if (collect_item(dialog, state)) dialog::end(dialog, true);
+}
+
+void on_icon_reset(HWND dialog, PropsState& state) {
+  state.icon.reset();
+  dialog::set_text(dialog, IDC_ICON_LABEL, icon_label(state.icon));
+  request_preview_icon(dialog, state);
+}
+
+void after_key_change(HWND dialog) { update_key_preview(dialog); }
+
+bool on_command(HWND dialog, PropsState& state, int id, int code) {
+  switch (id) {
+    case IDOK:
+      on_ok(dialog, state);
+      return true;
+    case IDCANCEL:
+      dialog::end(dialog, false);
+      return true;
+    case IDC_NAME:
+      if (code != EN_CHANGE) return false;
+      dialog::invalidate(dialog, IDC_PREVIEW);
+      return true;
+    case IDC_KIND:
+      if (code != CBN_SELCHANGE) return false;
+      state.kind_chosen = true;
+      update_rows(dialog, state);
+      request_preview_icon(dialog, state);
+      return true;
+    case IDC_TARGET:
+      if (code != EN_KILLFOCUS) return false;
+      if (!is_fixed_kind(state.item.kind)) request_preview_icon(dialog, state);
+      return true;
+    case IDC_ICON_RESET:
+      on_icon_reset(dialog, state);
+      return true;
+    case IDC_KEY_TEXT:
+      if (code != EN_CHANGE) return false;
+      after_key_change(dialog);
+      return true;
+    case IDC_KEY_ADD:
+      key_popup(dialog);
+      return true;
+    case IDC_KEY_CTRL:
+    case IDC_KEY_ALT:
+    case IDC_KEY_SHIFT:
+    case IDC_KEY_WIN:
+      if (code != BN_CLICKED) return false;
+      after_key_change(dialog);
+      dialog::focus(dialog, IDC_KEY_TEXT);
+      return true;
+    case IDC_FUNCTION:
+    case IDC_FOLDER:
+      if (code != CBN_SELCHANGE) return false;
+      request_preview_icon(dialog, state);
+      return true;
+    default:
+      return on_style_command(dialog, state, id, code);
+  }
+}
+
+INT_PTR CALLBACK dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    auto* state = reinterpret_cast<PropsState*>(lparam);
+    if (!state) return TRUE;
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, lparam);
+    init_dialog(dialog, *state);
+    return TRUE;
+  }
+  PropsState* state = state_of(dialog);
+  switch (message) {
+    case WM_COMMAND:
+      return state && on_command(dialog, *state, LOWORD(wparam), HIWORD(wparam));
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!state || !item) return FALSE;
+      if (item->CtlID == IDC_PREVIEW) {
+        paint_preview(dialog, *state, *item);
+        return TRUE;
+      }
+      return draw_style_swatch(*state, *item);
+    }
+    case WM_APP_PROPS_PREVIEW_ICON:
+      if (state)
+        on_preview_icon(dialog, *state, lparam);
+      else
+        util::take_boxed<PreviewIcon>(message, lparam);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+PropsState* state_of(HWND dialog) {
+  return reinterpret_cast<PropsState*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+ItemKind effective_kind(HWND dialog, const PropsState& state) {
+  return props::effective_kind(state.item.kind, dialog::selection(dialog, IDC_KIND));
+}
+
+void update_rows(HWND dialog, const PropsState& state) {
+  const ItemKind kind = effective_kind(dialog, state);
+  const Rows rows = rows_for(kind, is_fixed_kind(state.item.kind), state.fetching);
+  dialog::enable(dialog, IDC_TARGET, rows.target_enabled);
+  dialog::set_text(dialog, IDC_BROWSE, rows.browse_caption);
+  dialog::enable(dialog, IDC_BROWSE, rows.browse_enabled && BROWSING_BUILT);
+  dialog::enable(dialog, IDC_BROWSE_DIR, BROWSING_BUILT);
+  dialog::enable(dialog, IDC_FOLDER_VIEW, rows.folder_view_enabled);
+  show_all(dialog, PATH_ROWS, rows.path);
+  show_all(dialog, FOLDER_VIEW_ROW, rows.folder_view);
+  dialog::show(dialog, IDC_RUN_AS_ADMIN, rows.run_as_admin);
+  show_all(dialog, FUNCTION_ROW, rows.function);
+  show_all(dialog, FOLDER_ROW, rows.special_folder);
+  show_all(dialog, KEY_ROWS, rows.keys);
+  show_all(dialog, TEXT_ROWS, rows.text);
+}
+
+PropsResult open(HWND owner, const model::Item& item, const PropsContext& context) {
+  PropsState state;
+  state.name_font = context.name_font;
+  state.tile_display = render::TileDisplay{
+      context.name_outline, context.name_line, context.tile_border, context.hover_border,
+      context.hover_light,  context.tile_look, context.border_px,   context.hover_border_px};
+  state.tab_background = context.background;
+  state.tab_picture = context.picture;
+  state.tile_gap = context.tile_gap;
+  state.item = model::clone_item(item);
+  state.icon = item.icon;
+  state.style = item.style;
+  state.custom_colors = dialog::swap_rgb16(context.custom_colors);
+  state.preview_icon = context.current_icon;
+  const INT_PTR ended = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROPS),
+                                        owner, dlg_proc, reinterpret_cast<LPARAM>(&state));
+  if (ended != IDOK) return std::nullopt;
+  return Edited{std::move(state.item), dialog::swap_rgb16(state.custom_colors)};
 }
 
 }  // namespace props

@@ -15,8 +15,7 @@
 
 namespace props {
 
-// Off until the dialog is built: プロパティ and 新規登録 are greyed.
-inline constexpr bool BUILT = false;
+inline constexpr bool BUILT = true;
 
 // What the window gives the dialog; only read by it.
 struct PropsContext {

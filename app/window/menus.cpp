@@ -47,7 +47,7 @@ bool tab_exists(const WindowState& state, std::size_t index) {
 // The tab menu's prompts; none when nothing usable was typed.
 std::optional<std::string> ask_tab_name(WindowState& state, std::string_view title,
                                         std::string_view initial) {
-  if (!state.modals.prompt) return std::nullopt;
+  if (!state.modals.prompt || !may_open_dialog(state)) return std::nullopt;
   const ModalScope modal(state);
   return state.modals.prompt(state.hwnd, title, "タブ名", initial);
 }
@@ -84,7 +84,7 @@ void move_tab(WindowState& state, std::size_t from, std::size_t slot) {
 }
 
 void choose_tab_background(WindowState& state, std::size_t index) {
-  if (!state.modals.background) return;
+  if (!state.modals.background || !may_open_dialog(state)) return;
   const model::Config& config = state.config;
   const std::optional<model::Background> current = config.library.tabs[index].background;
   const dialog::CustomColors colors = custom_colors_of(config.settings);
@@ -109,7 +109,7 @@ void choose_tab_background(WindowState& state, std::size_t index) {
 
 void choose_tab_app(WindowState& state, std::size_t index,
                     const std::optional<std::string>& program) {
-  if (!state.modals.choose_app) return;
+  if (!state.modals.choose_app || !may_open_dialog(state)) return;
   std::optional<std::string> chosen;
   {
     const ModalScope modal(state);
@@ -206,7 +206,7 @@ void paste_style_onto(WindowState& state, const TileAnchor& anchor) {
 }
 
 void edit_tile(WindowState& state, const TileAnchor& anchor) {
-  if (!state.modals.props) return;
+  if (!state.modals.props || !may_open_dialog(state)) return;
   const props::PropsContext context = props_context(state, anchor.tile);
   props::PropsResult result;
   {
@@ -266,7 +266,7 @@ void tile_menu(WindowState& state, TileAnchor anchor, POINT at) {
 void new_tile_menu(WindowState& state, edit::CellTarget target, POINT at) {
   const bool can_create = static_cast<bool>(state.modals.props);
   if (popup_menu(state, at, menu::empty_cell_entries(can_create)) != menu::cell_cmd::CREATE ||
-      !can_create)
+      !can_create || !may_open_dialog(state))
     return;
   const model::Item blank = edit::item_from_path("", false);
   const props::PropsContext context = props_context(state, blank);

@@ -52,7 +52,7 @@ void apply_to_window(WindowState& state, const model::OpenKey& old_key) {
 }  // namespace
 
 void run_settings(WindowState& state, std::size_t page) {
-  if (!state.modals.settings) return;
+  if (!state.modals.settings || !may_open_dialog(state)) return;
   // The dialog's backup page reads the library while the window keeps
   // working on its own.
   model::Config snapshot = state.config;

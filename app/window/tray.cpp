@@ -108,7 +108,7 @@ void on_caption_menu(WindowState& state, int x, int y) {
 }
 
 void open_about(WindowState& state) {
-  if (!state.modals.about) return;
+  if (!state.modals.about || !may_open_dialog(state)) return;
   {
     const ModalScope modal(state);
     state.modals.about(state.hwnd, tray::VERSION);

@@ -16,8 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/render/icons.h"
 #include "app/launch/launch.h"
+#include "app/render/icons.h"
 #include "app/render/render.h"
 #include "app/window/dragdrop.h"
 #include "app/window/foldermenu.h"
@@ -198,6 +198,10 @@ class ModalScope {
  private:
   WindowState& state_;
 };
+// A dialog opens only while no menu, box or other dialog is up: the tray
+// still takes commands while one is, and a second dialog over the first
+// would be counted once and closed out of order.
+inline bool may_open_dialog(const WindowState& state) { return state.modal_depth == 0; }
 int message_box(WindowState& state, std::string_view text, UINT flags);
 bool ask_yes_no(WindowState& state, std::string_view text);
 std::optional<model::Item> clone_tile_at(const WindowState& state, std::uint16_t row,

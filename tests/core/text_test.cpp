@@ -98,7 +98,9 @@ TEST(TextUtf8, ValidityAndRepairAgreeByteForByte) {
   const TextCase cases[] = {
       {"plain", "plain"},
       {"\xE6\x97\xA5\xEF\xBF\xBD", "\xE6\x97\xA5\xEF\xBF\xBD"},  // a real U+FFFD is valid
-      {"a\xFF" "b", "a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       "a\uFFFDb"},
       {"\xE3\x81", "\uFFFD\uFFFD"},  // each byte of a cut sequence on its own
       {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
       {"", ""},
@@ -212,6 +214,15 @@ TEST(TextLfToCrlf, WritesEachLineFeedAsCrLf) {
       {"a\rb", "a\rb"},         {"", ""},
   };
   for (const TextCase& c : cases) EXPECT_EQ(text::lf_to_crlf(c.input), c.expected) << hex(c.input);
+}
+
+// What an edit control gives back, stored with line feeds alone.
+TEST(TextCrlfToLf, WritesEachCrLfAsLf) {
+  const TextCase cases[] = {
+      {"a\r\n\r\nb", "a\n\nb"}, {"a\r\r\nb", "a\r\nb"}, {"a\rb\r", "a\rb\r"},
+      {"a\nb", "a\nb"},         {"\r\n", "\n"},         {"", ""},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(text::crlf_to_lf(c.input), c.expected) << hex(c.input);
 }
 
 TEST(TextTakeChars, CountsCharactersNotBytes) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/fixture.h"
+#include "tests/e2e/popup_menu.h"
 
 namespace e2e {
 
@@ -189,6 +190,37 @@ class LauncherTest : public E2eTest {
   Process* program_ = nullptr;
   POINT origin_{};
   std::uint32_t dpi_ = GetDpiForSystem();  // the program's, when a test sets another
+};
+
+// The same with the program's menus readable: right clicks open them and
+// their items are chosen as a user does.
+class MenuLauncherTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    if (HasFatalFailure()) return;
+    enable_menu_probe();
+  }
+
+  // Right-clicks the point and gives the menu that opens there.
+  std::optional<OpenMenu> menu_at(POINT p) {
+    if (!xdotool("mousemove " + at(p) + " click 3")) return std::nullopt;
+    return wait_menu(window_);
+  }
+
+  // Chooses the item of the open menu and waits until the menu has closed.
+  void choose_item(const OpenMenu& menu, std::string_view text) {
+    const MenuItem* item = find_item(menu, text);
+    ASSERT_TRUE(item) << describe(menu);
+    ASSERT_FALSE(item->greyed) << describe(menu);
+    ASSERT_TRUE(choose(*item));
+    ASSERT_TRUE(wait_no_menu(window_)) << "the menu stayed open";
+  }
+
+  void dismiss_menu() {
+    ASSERT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(wait_no_menu(window_));
+  }
 };
 
 }  // namespace e2e

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/e2e/launcher_fixture.h"
-#include "tests/e2e/popup_menu.h"
 
 namespace e2e {
 namespace {
@@ -31,34 +30,13 @@ model::Config menus_config() {
   return config;
 }
 
-class E2eMenus : public LauncherTest {
+class E2eMenus : public MenuLauncherTest {
  protected:
   void SetUp() override {
-    LauncherTest::SetUp();
+    MenuLauncherTest::SetUp();
     if (HasFatalFailure()) return;
-    enable_menu_probe();
     config_ = menus_config();
     start_shown();
-  }
-
-  // Right-clicks the point and gives the menu that opens there.
-  std::optional<OpenMenu> menu_at(POINT p) {
-    if (!xdotool("mousemove " + at(p) + " click 3")) return std::nullopt;
-    return wait_menu(window_);
-  }
-
-  // Chooses the item of the open menu and waits until the menu has closed.
-  void choose_item(const OpenMenu& menu, std::string_view text) {
-    const MenuItem* item = find_item(menu, text);
-    ASSERT_TRUE(item) << describe(menu);
-    ASSERT_FALSE(item->greyed) << describe(menu);
-    ASSERT_TRUE(choose(*item));
-    ASSERT_TRUE(wait_no_menu(window_)) << "the menu stayed open";
-  }
-
-  void dismiss_menu() {
-    ASSERT_TRUE(xdotool("key Escape"));
-    ASSERT_TRUE(wait_no_menu(window_));
   }
 };
 
@@ -68,15 +46,15 @@ TEST_F(E2eMenus, TabMenusOfferWhatTheirPlaceAllowsAndMoveATabRight) {
     const char* items;
   } cases[] = {
       {0,
-       "名前の変更|1|greyed\nタブを追加|2|greyed\nタブを削除|3\n-\n左へ移動|4|greyed\n右へ移動|5\n-"
+       "名前の変更|1\nタブを追加|2\nタブを削除|3\n-\n左へ移動|4|greyed\n右へ移動|5\n-"
        "\n"
        "タブの背景...|6|greyed\n-\nアプリの割り当て...|7|greyed\n割り当てを外す|8|greyed\n"},
       {1,
-       "名前の変更|1|greyed\nタブを追加|2|greyed\nタブを削除|3\n-\n左へ移動|4\n右へ移動|5\n-\n"
+       "名前の変更|1\nタブを追加|2\nタブを削除|3\n-\n左へ移動|4\n右へ移動|5\n-\n"
        "タブの背景...|6|greyed\n-\nアプリの割り当て...|7|greyed\n"
        "割り当てを外す (C:\\Program Files\\Editor\\editor.exe)|8\n"},
       {2,
-       "名前の変更|1|greyed\nタブを追加|2|greyed\nタブを削除|3\n-\n左へ移動|4\n右へ移動|5|greyed\n-"
+       "名前の変更|1\nタブを追加|2\nタブを削除|3\n-\n左へ移動|4\n右へ移動|5|greyed\n-"
        "\n"
        "タブの背景...|6|greyed\n-\nアプリの割り当て...|7|greyed\n割り当てを外す|8|greyed\n"},
   };
@@ -166,7 +144,7 @@ TEST_F(E2eMenus, DeletingATabAsksForItsTilesOnlyAndNoKeepsIt) {
 TEST_F(E2eMenus, TileMenusOfferWhatTheTileAllows) {
   const std::string style_entries =
       "-\nスタイルをコピー\tShift+Ctrl+C|6\nスタイルを貼り付け\tShift+Ctrl+V|7|greyed\n-\n"
-      "プロパティ(&R)|5|greyed\n";
+      "プロパティ(&R)|5\n";
   const struct {
     const char* what;
     std::size_t tab;
@@ -198,7 +176,7 @@ TEST_F(E2eMenus, TileMenusOfferWhatTheTileAllows) {
   ASSERT_TRUE(saved_change());
   const auto menu = menu_at(cell_point(2, 3));
   ASSERT_TRUE(menu);
-  EXPECT_EQ(describe(*menu), "新規登録|1|greyed\n");
+  EXPECT_EQ(describe(*menu), "新規登録|1\n");
   dismiss_menu();
 }
 

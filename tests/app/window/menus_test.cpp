@@ -488,6 +488,42 @@ TEST_F(MenuCommands, ASummonsWhileADialogIsUpKeepsTheWindow) {
   EXPECT_FALSE(state_.shown) << "with the dialog closed a summons hides";
 }
 
+// The tray takes commands while a dialog is up (the window itself is
+// disabled then); a dialog it would open over the first one stays shut, and
+// the first one's answer still lands.
+TEST_F(MenuCommands, NoDialogOpensWhileAnotherIsUp) {
+  choose("プロパティ(&R)");
+  answer_props_renamed("編集した");
+  meanwhile_ = [this] {
+    meanwhile_ = nullptr;
+    choose("プロパティ(&R)");
+    right_click_tile(0, 1);
+    choose("新規登録");
+    right_click_tile(2, 3);
+    choose("タブを追加");
+    right_click_tab(0);
+    choose("名前の変更");
+    right_click_tab(0);
+    choose("タブの背景...");
+    right_click_tab(0);
+    choose("アプリの割り当て...");
+    right_click_tab(0);
+  };
+  right_click_tile(0, 0);
+  EXPECT_EQ(props_asked_.size(), 1u);
+  EXPECT_TRUE(prompts_.empty());
+  EXPECT_FALSE(background_asked_);
+  EXPECT_FALSE(app_asked_);
+  EXPECT_EQ(library().tabs[0].items[0].name, "編集した");
+  EXPECT_EQ(library().tabs[0].items[1].name, "ウェブ");
+  EXPECT_EQ(library().tabs.size(), 3u);
+  expect_modal_depths_balanced();
+
+  choose("プロパティ(&R)");
+  right_click_tile(0, 1);
+  EXPECT_EQ(props_asked_.size(), 2u) << "with the first closed, a dialog opens again";
+}
+
 TEST_F(MenuCommands, ThePropertiesDialogIsGivenTheWindowsLookOfTheTile) {
   model::Settings& settings = state_.change_config().settings;
   settings.fonts.name = model::FontSpec{"游ゴシック", 11.5f, true, false};
