@@ -50,18 +50,6 @@ std::uint8_t opacity_of_entry(int index) {
 
 model::Fit fit_of_entry(int index) { return static_cast<model::Fit>(std::clamp(index, 0, 2)); }
 
-std::vector<std::uint8_t> flatten_over(std::span<const std::uint8_t> pixels, model::Color face) {
-  const std::uint32_t bg[3] = {face & 0xFF, face >> 8 & 0xFF, face >> 16 & 0xFF};
-  std::vector<std::uint8_t> out(pixels.size() / 4 * 4);
-  for (std::size_t i = 0; i + 4 <= pixels.size(); i += 4) {
-    const std::uint32_t clear = 255u - pixels[i + 3];
-    for (std::size_t c = 0; c < 3; ++c)
-      out[i + c] = static_cast<std::uint8_t>(std::min(255u, pixels[i + c] + bg[c] * clear / 255u));
-    out[i + 3] = 255;
-  }
-  return out;
-}
-
 std::optional<PreviewRect> preview_rect(int control_width, int control_height,
                                         std::uint32_t width, std::uint32_t height) {
   const int space_w = control_width - 2;

@@ -1,16 +1,14 @@
 #pragma once
 
 // The rules of the background dialog that need no window: the one-line
-// description of a background, the opacity steps of its list, the preview
-// picture flattened over the dialog's face, and where the preview is drawn.
+// description of a background, the opacity steps of its list, and where the
+// preview picture is drawn.
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/model.h"
 
@@ -22,8 +20,6 @@ inline constexpr std::array<std::string_view, 3> FIT_LABELS = {"ページ幅に�
 inline constexpr std::array<std::string_view, 5> OPACITY_LABELS = {"100%", "80%", "60%", "40%",
                                                                    "20%"};
 inline constexpr std::array<std::uint8_t, 5> OPACITY_VALUES = {100, 80, 60, 40, 20};
-// The grey of an empty page, which the main window draws under a picture.
-inline constexpr model::Color PAGE_GREY = 0x8E8E8E;
 
 // The label shown beside the settings dialog's button: "なし(グレー)",
 // "色 #RRGGBB" or "画像 name(placement・NN%)".
@@ -36,10 +32,6 @@ std::size_t opacity_index(std::uint8_t opacity);
 std::uint8_t opacity_of_entry(int index);
 // The placement an entry stands for, by the same rule.
 model::Fit fit_of_entry(int index);
-
-// The decoded preview's premultiplied pixels made opaque over the dialog's
-// face colour (0xRRGGBB), so that transparent parts show the dialog.
-std::vector<std::uint8_t> flatten_over(std::span<const std::uint8_t> pixels, model::Color face);
 
 struct PreviewRect {
   int left = 0;

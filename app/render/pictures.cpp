@@ -223,7 +223,11 @@ bool delete_to_recycle_bin(const fs::path& path) {
   SHFILEOPSTRUCTW operation{};
   operation.wFunc = FO_DELETE;
   operation.pFrom = from.c_str();
-  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  // A file the Recycle Bin cannot take (too large, on a drive without one)
+  // would otherwise be destroyed for good without a word: the shell asks
+  // first.
+  operation.fFlags =
+      FOF_ALLOWUNDO | FOF_WANTNUKEWARNING | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
   if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return false;
   return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }

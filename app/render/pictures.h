@@ -68,8 +68,9 @@ std::expected<std::filesystem::path, std::string> store(const std::filesystem::p
 std::optional<std::filesystem::path> import(const std::filesystem::path& picture,
                                             const std::filesystem::path& folder);
 
-// Moves the file to the Recycle Bin without any dialog of the shell; true
-// only when the shell did it and the file is gone.
+// Moves the file to the Recycle Bin without asking, unless the shell would
+// have to destroy it instead, which it asks about; true only when the shell
+// did it and the file is gone.
 bool delete_to_recycle_bin(const std::filesystem::path& path);
 
 }  // namespace pictures

@@ -6,8 +6,6 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 TEST(BackgroundDescribe, EachKindOfBackground) {
   struct Case {
     model::Background background;
@@ -50,26 +48,6 @@ TEST(BackgroundOpacity, SelectionsOutsideTheListsCountAsTheirEnds) {
   EXPECT_EQ(background::fit_of_entry(-1), model::Fit::fill);
   EXPECT_EQ(background::fit_of_entry(1), model::Fit::stretch);
   EXPECT_EQ(background::fit_of_entry(7), model::Fit::tile);
-}
-
-TEST(BackgroundPreview, TransparencyShowsTheDialogFaceOnce) {
-  struct Case {
-    const char* what;
-    Bytes in;
-    Bytes out;
-  };
-  // Face 0xF0E0D0: blue D0, green E0, red F0.
-  const Case cases[] = {
-      {"opaque stays", {10, 20, 30, 255}, {10, 20, 30, 255}},
-      {"transparent is the face", {0, 0, 0, 0}, {0xD0, 0xE0, 0xF0, 255}},
-      {"half: floor of the face's share added", {100, 0, 50, 128}, {100 + 0xD0 * 127 / 255, 0xE0 * 127 / 255, 50 + 0xF0 * 127 / 255, 255}},
-      {"clamped at 255", {255, 255, 255, 10}, {255, 255, 255, 255}},
-      {"a trailing part pixel is dropped", {1, 2, 3, 255, 9, 9}, {1, 2, 3, 255}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(background::flatten_over(c.in, 0xF0E0D0), c.out);
-  }
 }
 
 TEST(BackgroundPreview, ThePictureFitsInsideTheFrameKeepingItsShape) {

@@ -59,8 +59,8 @@ class E2eFrontProgram : public LauncherTest {
   }
 };
 
-// The second tab names the probe's program, in capitals as a hand-edited
-// file may; only it has a coloured tile at (0, 0).
+// The second tab names the probe's program by its file name, in capitals as
+// a hand-edited file may; only it has a coloured tile at (0, 0).
 TEST_F(E2eFrontProgram, TheTabAssignedToTheProgramInFrontIsShownAndSaved) {
   config_ = model::first_run_config();
   config_.library.cols = 3;
@@ -70,7 +70,7 @@ TEST_F(E2eFrontProgram, TheTabAssignedToTheProgramInFrontIsShownAndSaved) {
   coloured.style.show_name = false;
   config_.library.tabs = {tab("一"), tab("二")};
   config_.library.tabs[1].items.push_back(std::move(coloured));
-  std::string assigned = probe_path();
+  std::string assigned = probe_path().substr(probe_path().find_last_of('\\') + 1);
   for (char& c : assigned) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   config_.library.tabs[1].app = assigned;
   ASSERT_TRUE(move_cursor(2, 2));  // away from the window: no tile is hot

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <expected>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/win/handle.h"
@@ -223,17 +226,51 @@ TEST_F(PictureImport, GivesNothingWhenItCannotReadOrStore) {
   EXPECT_THAT(names_in(folder_), IsEmpty());
 }
 
+// Answers No to every box this process shows meanwhile: a file that cannot
+// go to the Recycle Bin may only be destroyed after the shell has asked
+// (Wine asks about a file it cannot move for any reason), and No keeps it.
+class BoxAnswerer {
+ public:
+  BoxAnswerer()
+      : thread_([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            EnumWindows(answer_no, reinterpret_cast<LPARAM>(this));
+            Sleep(20);
+          }
+        }) {}
+  int answered() const { return answered_.load(); }
+
+ private:
+  static BOOL CALLBACK answer_no(HWND window, LPARAM self) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (process == GetCurrentProcessId() && std::wstring_view(cls) == L"#32770" &&
+        IsWindowVisible(window)) {
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+      reinterpret_cast<BoxAnswerer*>(self)->answered_.fetch_add(1);
+    }
+    return TRUE;
+  }
+  std::atomic<int> answered_{0};
+  std::jthread thread_;
+};
+
 using RecycleBin = PictureFolder;
 
 TEST_F(RecycleBin, AnswersYesOnlyWhenTheFileIsGone) {
+  const BoxAnswerer answerer;
   const fs::path picture = folder_ / L"捨てる.png";
   write_file(picture, "x");
   EXPECT_TRUE(pictures::delete_to_recycle_bin(picture));
   EXPECT_FALSE(fs::exists(picture));
+  EXPECT_EQ(answerer.answered(), 0) << "a file the bin takes goes without a question";
   EXPECT_FALSE(pictures::delete_to_recycle_bin(picture));
 }
 
 TEST_F(RecycleBin, APictureOpenInAnotherProgramStays) {
+  const BoxAnswerer answerer;
   const fs::path picture = folder_ / L"open.png";
   write_file(picture, "x");
   const win::UniqueHandle held(
