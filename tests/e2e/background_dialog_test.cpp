@@ -1,7 +1,8 @@
 // The background dialog and the imported-pictures dialog as a user works
-// them from the tab menu: a picture with transparent parts chosen and its
-// preview read from the screen at two opacities (transparency shows the page
-// grey, as in the window), the choice saved; the picture folder listed, the
+// them from the tab menu: a file that is no picture told in the preview, a
+// picture with transparent parts chosen and its preview read from the screen
+// at two opacities (transparency shows the page grey, as in the window), the
+// choice saved; the picture folder listed, the
 // pictures in use and the built-in ones refused for deletion, one moved to
 // the Recycle Bin, and one chosen back into the background dialog.
 #include <windows.h>
@@ -150,12 +151,28 @@ TEST_F(E2eBackgroundDialog, APictureIsPreviewedOverThePageGreyAndSaved) {
   expect_box("画像ファイルを選択してください");
   EXPECT_TRUE(dialog->open()) << "an empty path keeps the dialog";
 
-  dialog->set_text(IDC_BACK_PATH, "  " + to_utf8(picture_.wstring()) + " ");
-  dialog->leave(IDC_BACK_PATH);
   const RECT r = dialog->screen_rect(IDC_BACK_PREVIEW);
   const int inner_w = r.right - r.left - 2;
   const POINT opaque{r.left + 1 + inner_w / 4, (r.top + r.bottom) / 2};
   const POINT clear{r.left + 1 + inner_w * 3 / 4, (r.top + r.bottom) / 2};
+  // "画像を読み込めません" is written in dark red across the middle.
+  const auto dark_red_written = [&] {
+    for (int x = r.left + 1; x < r.right - 1; ++x)
+      if (near_colour(screen_pixel(x, (r.top + r.bottom) / 2), 0xC00000, 40)) return true;
+    return false;
+  };
+  const std::filesystem::path not_a_picture = temp_folder() / L"vorlapan-not-a-picture.png";
+  ASSERT_TRUE(write_file(not_a_picture, "text, not a picture"));
+  dialog->set_text(IDC_BACK_PATH, to_utf8(not_a_picture.wstring()));
+  dialog->leave(IDC_BACK_PATH);
+  EXPECT_TRUE(wait_until(dark_red_written));
+  std::filesystem::remove(not_a_picture);
+  dialog->set_text(IDC_BACK_PATH, "");
+  dialog->leave(IDC_BACK_PATH);
+  EXPECT_TRUE(wait_until([&] { return !dark_red_written(); })) << "an empty path clears it";
+
+  dialog->set_text(IDC_BACK_PATH, "  " + to_utf8(picture_.wstring()) + " ");
+  dialog->leave(IDC_BACK_PATH);
   const auto shows = [&](std::uint32_t left, std::uint32_t right) {
     return wait_until([&] {
       return near_colour(screen_pixel(opaque.x, opaque.y), left, 6) &&
