@@ -1,5 +1,5 @@
-// The About box as a user sees it: opened from the caption menu, its texts
-// and logo read from the screen, the maker's page and the licence list
+// The About box as a user sees it: opened from the caption menu at the
+// pointer with the focus on 閉じる, its texts and logo read from the screen, the maker's page and the licence list
 // opened through the shell's classes (pointed at the recording program),
 // and the warning when the licence list has no program to open it.
 #include <string>
@@ -129,6 +129,9 @@ TEST_F(E2eAbout, ShowsItsTextsAndLogoAtThePointerAndOpensThePageAndTheLicences) 
   EXPECT_EQ(page.rfind("https://", 0), 0u);
   EXPECT_EQ(box->text(IDC_ABOUT_LICENSES), "ライセンス");
   EXPECT_EQ(box->text(IDOK), "閉じる");
+  GUITHREADINFO focus{sizeof focus};
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(box->hwnd(), nullptr), &focus));
+  EXPECT_EQ(focus.hwndFocus, box->item(IDOK)) << "the focus is on 閉じる";
 
   RECT whole{};
   GetWindowRect(box->hwnd(), &whole);

@@ -155,20 +155,26 @@ TEST_F(E2eFrontProgram, AProgramChosenInTheAssignmentDialogOpensItsTab) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0], "Gone.exe(実行していません)");
   EXPECT_EQ(selected_line(*kept), 0) << "the current assignment";
-  kept->click(IDCANCEL);
+  kept->click(IDOK);
   ASSERT_TRUE(wait_dialog_closed(*kept));
-  expect_unsaved();
+  expect_unsaved();  // OK on that line keeps the assignment as it was
 
   const auto dialog = open_assignment(1);
   ASSERT_TRUE(dialog);
   shown = lines(*dialog);
   const std::string probe_line = "edit_probe.exe \u2014 Vorlapan edit probe";
-  const auto at = std::find(shown.begin(), shown.end(), probe_line);
-  ASSERT_NE(at, shown.end()) << testing::PrintToString(shown);
+  const auto found = std::find(shown.begin(), shown.end(), probe_line);
+  ASSERT_NE(found, shown.end()) << testing::PrintToString(shown);
   for (const std::string& line : shown)
     EXPECT_EQ(line.find("Vorlapan.exe"), std::string::npos) << "the launcher's own windows";
-  SendMessageW(dialog->item(IDC_APPS_LIST), LB_SETCURSEL, at - shown.begin(), 0);
-  dialog->click(IDOK);
+  // A double click on the probe's line chooses it at once.
+  const RECT list = dialog->screen_rect(IDC_APPS_LIST);
+  const int line_height =
+      static_cast<int>(SendMessageW(dialog->item(IDC_APPS_LIST), LB_GETITEMHEIGHT, 0, 0));
+  const int line = static_cast<int>(found - shown.begin());
+  ASSERT_LT((line + 1) * line_height, list.bottom - list.top) << "the line is in view";
+  const POINT on_line{list.left + 40, list.top + 2 + line * line_height + line_height / 2};
+  ASSERT_TRUE(xdotool("mousemove " + at(on_line) + " click --repeat 2 --delay 80 1"));
   ASSERT_TRUE(wait_dialog_closed(*dialog));
   const auto saved = saved_change();
   ASSERT_TRUE(saved);
