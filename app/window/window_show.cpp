@@ -7,6 +7,7 @@
 
 #include "app/window/apps.h"
 #include "app/window/fullscreen.h"
+#include "app/window/tooltips.h"
 #include "app/window/window.h"
 #include "core/edit.h"
 
@@ -95,6 +96,19 @@ bool is_taskbar_or_desktop(HWND root) {
 
 }  // namespace
 
+void on_prepare(WindowState& state) {
+  if (state.shown || !state.renderer) return;
+  state.dpi = primary_monitor_dpi();
+  const layout::Size size = window_size_in(
+      state, work_area_of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  RECT client{};
+  GetClientRect(state.hwnd, &client);
+  if (client.right != size.width || client.bottom != size.height)
+    SetWindowPos(state.hwnd, nullptr, 0, 0, size.width, size.height,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+  if (paint_page(state, {})) PostMessageW(state.hwnd, WM_APP_PREPARE, 0, 0);
+}
+
 void toggle_at(WindowState& state, int x, int y) {
   // Hidden under an open menu or dialog, the window would come back on
   // another tab, or with the tile a dialog edits gone from under it.
@@ -119,6 +133,7 @@ void show_at(WindowState& state, int x, int y) {
   kill_auto_hide(state);
   state.key_focus.reset();
   state.last_down_hit.reset();
+  tooltip::follow_tab(state);
   activate_or_stay_behind(state, x, y);
   InvalidateRect(state.hwnd, nullptr, FALSE);
 }
