@@ -26,7 +26,7 @@ void switch_to_assigned_tab(WindowState& state) {
   const HWND fg = GetForegroundWindow();
   DWORD process_id = 0;
   if (!fg || !GetWindowThreadProcessId(fg, &process_id) || process_id == 0) return;
-  const auto exe = apps::exe_path_of_process(process_id);
+  const auto exe = apps::exe_name_of_process(process_id);
   if (!exe) return;
   const auto tab = edit::find_tab_by_app(state.config.library, *exe);
   if (tab) switch_tab(state, *tab);
