@@ -12,5 +12,7 @@ namespace apps {
 // The executable's file name (notepad.exe) of a running process, or none
 // when the process cannot be opened or queried.
 std::optional<std::string> exe_name_of_process(DWORD process_id);
+// The full path of its executable, likewise.
+std::optional<std::string> exe_path_of_process(DWORD process_id);
 
 }  // namespace apps

@@ -135,6 +135,24 @@ TEST_F(E2eFrontProgram, TheTabAssignedToTheProgramInFrontIsShownAndSaved) {
       << "the assigned tab is not the one shown";
 }
 
+// An assignment written by hand as the program's full path opens its tab
+// as well.
+TEST_F(E2eFrontProgram, ATabAssignedByTheProgramsFullPathIsShown) {
+  config_ = two_tabs_config();
+  config_.library.tabs[1].app = probe_path();
+  ASSERT_TRUE(move_cursor(2, 2));
+  start_hidden();
+  std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE));
+  ASSERT_TRUE(probe);
+  processes_.push_back(std::move(*probe));
+  ASSERT_TRUE(wait_edit_probe_in_front(processes_.back().id()))
+      << "the probe did not come to the front";
+  summon();
+  const auto saved = saved_change();
+  ASSERT_TRUE(saved) << "last_tab was not saved";
+  EXPECT_EQ(saved->library.last_tab, 1u);
+}
+
 // The probe is open; the first tab names a program that is not. The second
 // tab is given the probe's program in the dialog, and the launcher summoned
 // over the probe then opens on it.
