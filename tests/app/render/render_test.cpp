@@ -1603,6 +1603,7 @@ Scene kept_scene(model::Theme theme, std::uint32_t dpi, bool picture, bool list)
   model::Item& styled = scene.add(tile_at(1, 2, "色つき"));
   styled.style.bg = TILE_BG;
   styled.style.band = model::BandOpacity{70};
+  styled.style.outline = model::OutlineNone{};  // a name all fill, on no sheet
   scene.add(tile_at(2, 3, "とても長いタイルの名前です"));
   scene.tabs[1].items = {tile_at(0, 0, "other"), tile_at(1, 1, "x")};
   for (const std::uint32_t at : {96u, 144u}) {
