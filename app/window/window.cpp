@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/backup/backup.h"
 #include "app/window/drag.h"
 #include "app/window/hook.h"
 #include "app/window/menu_probe.h"
@@ -188,6 +189,10 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
         on_tab_hover_timer(state);
         return 0;
       }
+      if (wparam == TIMER_PENDING_RESTORE) {
+        on_pending_restore_timer(state);
+        return 0;
+      }
       break;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT && set_edge_cursor(state)) return TRUE;
@@ -269,6 +274,9 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       return 0;
     case WM_APP_TRAY:
       tray::on_notify(state, lparam);
+      return 0;
+    case backup::WM_APP_BACKUP_DONE:
+      on_backup_done(state, lparam);
       return 0;
     case WM_APP_TILES_ADDED:
     case WM_APP_FOLDER_LISTED:

@@ -94,7 +94,7 @@ TEST_F(BackupThreads, AnotherUsersEmptyDataFolderGetsEveryIconAndPictureAndEachD
 
   const fs::path archive = root / L"バックアップ.zip";
   ASSERT_TRUE(backup::start_backup(
-      {config, alice_data / L"pictures", archive, "2026-12-26T09:05:07+09:00", window.hwnd}));
+      {config, alice_data / L"pictures", archive, "2026-12-26T09:05:07+09:00", window.hwnd, nullptr}));
   const auto written = wait_for_done(window.hwnd);
   ASSERT_TRUE(written);
   const auto* ok = std::get_if<backup::BackupOk>(written.get());
@@ -103,7 +103,7 @@ TEST_F(BackupThreads, AnotherUsersEmptyDataFolderGetsEveryIconAndPictureAndEachD
   EXPECT_FALSE(fs::exists(archive.wstring() + L".tmp"));
 
   const fs::path bob_data = root / L"Users" / L"bob" / L"AppData" / L"Roaming" / L"Vorlapan";
-  ASSERT_TRUE(backup::start_restore({archive, bob_data, window.hwnd}));
+  ASSERT_TRUE(backup::start_restore({archive, bob_data, window.hwnd, nullptr}));
   const auto done = wait_for_done(window.hwnd);
   ASSERT_TRUE(done);
   const auto* result = std::get_if<backup::RestoreResult>(done.get());
@@ -198,7 +198,7 @@ TEST_F(BackupThreads, HostileEntriesLandOnlyInTheFoldersAndNeverOnADevice) {
 TEST_F(BackupThreads, AFailedBackupIsPostedAndLeavesNothingBehind) {
   const fs::path destination = root / L"missing folder" / L"b.zip";
   ASSERT_TRUE(backup::start_backup(
-      {model::first_run_config(), root / L"pictures", destination, "t", window.hwnd}));
+      {model::first_run_config(), root / L"pictures", destination, "t", window.hwnd, nullptr}));
   const auto done = wait_for_done(window.hwnd);
   ASSERT_TRUE(done);
   const auto* failed = std::get_if<backup::BackupFailed>(done.get());
