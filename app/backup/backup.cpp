@@ -35,7 +35,13 @@ void reply(const std::shared_ptr<ReplyTo>& reply_to, HWND dialog, BackupDone don
 
 void ReplyTo::redirect(HWND window) {
   const std::lock_guard lock(mutex_);
+  const HWND old = window_;
   window_ = window;
+  // A window that is destroyed drops what is queued for it, boxes and all.
+  MSG msg;
+  while (PeekMessageW(&msg, old, WM_APP_BACKUP_DONE, WM_APP_BACKUP_DONE, PM_REMOVE))
+    if (!PostMessageW(window, msg.message, msg.wParam, msg.lParam))
+      util::take_boxed<BackupDone>(msg.message, msg.lParam);
 }
 
 void backup_thread(BackupRequest request) {

@@ -30,7 +30,9 @@ class ReplyTo {
   explicit ReplyTo(HWND window) : window_(window) {}
   ReplyTo(const ReplyTo&) = delete;
   ReplyTo& operator=(const ReplyTo&) = delete;
-  // Outcomes already posted to the old window are its to pass on.
+  // From now on to this window; outcomes posted to the old one and not yet
+  // taken are moved over too. Called on the old window's thread, whose
+  // queue holds them.
   void redirect(HWND window);
   template <class Done>
   bool post(UINT message, Done done);

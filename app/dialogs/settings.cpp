@@ -381,17 +381,11 @@ void start_restore(HWND dialog, SettingsState& state) {
   set_busy(dialog, state, true, "リストア中…");
 }
 
-// The dialog closes while its worker runs: the answer goes to the owner
-// instead, and one already posted here is passed on, since a closed dialog's
-// messages are dropped.
-void hand_worker_to_owner(HWND dialog, SettingsState& state) {
+// The dialog closes while its worker runs: the answer, also one already
+// posted here, goes to the owner instead of being lost with the dialog.
+void hand_worker_to_owner(SettingsState& state) {
   if (!state.busy || !state.reply_to) return;
   state.reply_to->redirect(state.owner);
-  MSG msg;
-  while (PeekMessageW(&msg, dialog, backup::WM_APP_BACKUP_DONE, backup::WM_APP_BACKUP_DONE,
-                      PM_REMOVE))
-    if (!PostMessageW(state.owner, msg.message, msg.wParam, msg.lParam))
-      util::take_boxed<backup::BackupDone>(msg.message, msg.lParam);
   state.busy = false;
 }
 
@@ -427,7 +421,7 @@ bool on_command(HWND dialog, SettingsState& state, int id, int code) {
       if (on_ok(dialog, state)) dialog::end(dialog, true);
       return true;
     case IDCANCEL:
-      hand_worker_to_owner(dialog, state);
+      hand_worker_to_owner(state);
       dialog::end(dialog, false);
       return true;
     case IDC_SET_FONT_TITLE:

@@ -207,4 +207,27 @@ TEST_F(BackupThreads, AFailedBackupIsPostedAndLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(root / L"missing folder"));
 }
 
+// The settings dialog closing while its worker runs hands the worker on to
+// the main window: an outcome already queued for the dialog and one that
+// comes later both reach the new window, and none is left for the old one.
+TEST_F(BackupThreads, OutcomesFollowTheirReplyWhenItIsRedirected) {
+  test::MessageWindow main_window;
+  auto reply_to = std::make_shared<backup::ReplyTo>(window.hwnd);
+  ASSERT_TRUE(reply_to->post(backup::WM_APP_BACKUP_DONE,
+                             backup::BackupDone{backup::BackupFailed{"queued"}}));
+  reply_to->redirect(main_window.hwnd);
+  ASSERT_TRUE(backup::start_backup({model::first_run_config(), root / L"pictures",
+                                    root / L"missing folder" / L"b.zip", "t", window.hwnd,
+                                    reply_to}));
+  const auto queued = wait_for_done(main_window.hwnd);
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(std::get<backup::BackupFailed>(*queued).error, "queued");
+  const auto later = wait_for_done(main_window.hwnd);
+  ASSERT_TRUE(later);
+  EXPECT_THAT(std::get<backup::BackupFailed>(*later).error, StartsWith("バックアップを書き込めません: "));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, window.hwnd, backup::WM_APP_BACKUP_DONE,
+                            backup::WM_APP_BACKUP_DONE, PM_REMOVE));
+}
+
 }  // namespace
