@@ -1,0 +1,362 @@
+// The settings dialog as a user works it: opened from the caption menu on
+// the page its entry names, its pages read and switched, its fields filled
+// and OK pressed, each refused field's warning read back from its box, and
+// what the program then saved and shows at the next summon.
+#include <string>
+#include <vector>
+
+#include "app/dialogs/settings_ids.h"
+#include "core/options.h"
+#include "tests/e2e/dialog_probe.h"
+#include "tests/e2e/launcher_fixture.h"
+
+#include <commctrl.h>
+
+namespace e2e {
+namespace {
+
+// One control of each page, which shows only with its page.
+constexpr int PAGE_MARKS[] = {IDC_SET_TILE_DIP, IDC_SET_FONT_TITLE, IDC_SET_BORDER_SWATCH,
+                              IDC_SET_EXCLUDED};
+constexpr const char* PAGE_ENTRIES[] = {"全般の設定...", "文字の設定...", "タイルの設定...",
+                                        "詳細の設定..."};
+
+// HOTKEYF_* in the high byte of the hot-key control's word.
+constexpr WORD hotkey_word(BYTE flags, BYTE vk) { return static_cast<WORD>(flags << 8 | vk); }
+
+model::Config settings_config() {
+  model::Config config = model::first_run_config();
+  config.library.cols = 3;
+  config.library.rows = 2;
+  model::Settings& s = config.settings;
+  s.tile_dip = 72;
+  s.excluded = {"game.exe", "vm.exe"};
+  s.open_key = model::OpenKeyCombo{MOD_CONTROL | MOD_ALT, VK_F11};
+  s.border_px = 0;
+  s.hover_border_px = 9;
+  s.name_line = 1.62f;
+  s.close_delay_ms = 625;
+  s.hover_light = 27;
+  s.tile_gap = 7;
+  s.outer_margin = 13;
+  s.tile_look.text_band = 55;
+  s.tile_look.show_icon = false;
+  s.fonts.title = model::FontSpec{"Tahoma", 9.75f, true, false};
+  s.background = model::BackgroundColor{0x8E8E8E};
+  s.hide_from_capture = true;
+  s.autostart = false;
+  return config;
+}
+
+class E2eSettings : public MenuLauncherTest {
+ protected:
+  void SetUp() override {
+    MenuLauncherTest::SetUp();
+    if (HasFatalFailure()) return;
+    config_ = settings_config();
+    start_shown();
+  }
+
+  // The caption menu of the top bar, and its entry for the page.
+  std::optional<DialogProbe> open_settings(std::size_t page) {
+    const layout::Rect bar = layout::frame_rects(metrics())[0];
+    const auto menu =
+        menu_at(POINT{origin_.x + bar.left + 40, origin_.y + (bar.top + bar.bottom) / 2});
+    if (!menu) return std::nullopt;
+    choose_item(*menu, PAGE_ENTRIES[page]);
+    return wait_dialog(program_->id(), L"設定");
+  }
+
+  // The page whose controls show; -1 when none or more than one do.
+  static int shown_page(const DialogProbe& dialog) {
+    int shown = -1;
+    for (int page = 0; page < 4; ++page) {
+      if (!dialog.visible(PAGE_MARKS[page])) continue;
+      if (shown >= 0) return -1;
+      shown = page;
+    }
+    return shown;
+  }
+
+  static HWND focused(const DialogProbe& dialog) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog.hwnd(), nullptr), &info);
+    return info.hwndFocus;
+  }
+
+  static WORD hotkey(const DialogProbe& dialog) {
+    return static_cast<WORD>(SendMessageW(dialog.item(IDC_SET_HOTKEY), HKM_GETHOTKEY, 0, 0));
+  }
+  static void set_hotkey(const DialogProbe& dialog, WORD word) {
+    SendMessageW(dialog.item(IDC_SET_HOTKEY), HKM_SETHOTKEY, word, 0);
+  }
+
+  // The box the program shows over its dialog (the dialog is a box of the
+  // same class): its text once it is closed with its first button.
+  std::optional<std::string> take_box() {
+    std::optional<MessageBoxInfo> found;
+    wait_until([&] {
+      for (MessageBoxInfo& box : message_boxes(program_->id()))
+        if (box.caption == "Vorlapan" && !box.text.empty()) found = std::move(box);
+      return found.has_value();
+    });
+    if (!found) return std::nullopt;
+    close_message_box(found->hwnd);
+    if (!wait_until([&] { return !IsWindow(found->hwnd); })) return std::nullopt;
+    return found->text;
+  }
+
+  // OK, the dialog closes, and config.json holds the change.
+  std::optional<model::Config> press_ok(const DialogProbe& dialog) {
+    dialog.click(IDOK);
+    if (!wait_dialog_closed(dialog)) {
+      ADD_FAILURE() << "the dialog stayed open";
+      return std::nullopt;
+    }
+    auto saved = saved_change();
+    if (saved) config_ = *saved;
+    return saved;
+  }
+};
+
+TEST_F(E2eSettings, EachMenuEntryOpensItsPageWithOnlyThatPagesControls) {
+  for (std::size_t page = 0; page < 4; ++page) {
+    SCOPED_TRACE(PAGE_ENTRIES[page]);
+    const auto dialog = open_settings(page);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(shown_page(*dialog), static_cast<int>(page));
+    EXPECT_EQ(SendMessageW(dialog->item(IDC_SET_PAGES), TCM_GETCURSEL, 0, 0),
+              static_cast<LRESULT>(page));
+    for (int id : {IDOK, IDCANCEL, IDC_SET_PAGES}) EXPECT_TRUE(dialog->visible(id)) << id;
+    dialog->click(IDCANCEL);
+    ASSERT_TRUE(wait_dialog_closed(*dialog));
+  }
+  expect_unsaved();
+}
+
+// A click on the first tab, then the arrow keys, as a user goes through the
+// pages.
+TEST_F(E2eSettings, TheTabsSwitchThePages) {
+  const auto dialog = open_settings(2);
+  ASSERT_TRUE(dialog);
+  const RECT tabs = dialog->screen_rect(IDC_SET_PAGES);
+  ASSERT_TRUE(click(POINT{tabs.left + 12, tabs.top + 8}));
+  EXPECT_TRUE(wait_until([&] { return shown_page(*dialog) == 0; }));
+  for (int page = 1; page < 4; ++page) {
+    ASSERT_TRUE(xdotool("key Right"));
+    EXPECT_TRUE(wait_until([&] { return shown_page(*dialog) == page; })) << page;
+  }
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+}
+
+TEST_F(E2eSettings, EveryPageShowsTheStoredSettings) {
+  const auto dialog = open_settings(0);
+  ASSERT_TRUE(dialog);
+  // 全般
+  EXPECT_EQ(dialog->text(IDC_SET_TILE_DIP), "72");
+  EXPECT_EQ(dialog->entries(IDC_SET_THEME), (std::vector<std::string>{"ライト", "ナイト"}));
+  EXPECT_EQ(dialog->selection(IDC_SET_THEME), 0);
+  EXPECT_EQ(dialog->entries(IDC_SET_CLOSE_DELAY),
+            (std::vector<std::string>{"0", "0.2", "0.3", "0.5", "0.75", "1.0"}));
+  EXPECT_EQ(dialog->selected_text(IDC_SET_CLOSE_DELAY), "0.5") << "625 is as near 0.75";
+  EXPECT_FALSE(dialog->checked(IDC_SET_AUTOSTART));
+  EXPECT_TRUE(dialog->checked(IDC_SET_HIDE_FROM_CAPTURE));
+  EXPECT_EQ(dialog->entries(IDC_SET_OPEN_KEY),
+            (std::vector<std::string>{"Ctrl を 2 回", "キーの組み合わせ", "なし"}));
+  EXPECT_EQ(dialog->selection(IDC_SET_OPEN_KEY), 1);
+  EXPECT_EQ(hotkey(*dialog), hotkey_word(HOTKEYF_CONTROL | HOTKEYF_ALT, VK_F11));
+  EXPECT_TRUE(dialog->enabled(IDC_SET_HOTKEY));
+  // 文字
+  EXPECT_EQ(dialog->text(IDC_SET_FONT_TITLE_TEXT),
+            options::font_spec_text(config_.settings.fonts.title));
+  EXPECT_EQ(dialog->text(IDC_SET_FONT_NAME_TEXT),
+            options::font_spec_text(config_.settings.fonts.name));
+  EXPECT_EQ(dialog->entries(IDC_SET_NAME_LINE),
+            (std::vector<std::string>{"0.8", "0.9", "1.0", "1.1", "1.2", "1.3", "1.4", "1.5",
+                                      "1.75", "2.0"}));
+  EXPECT_EQ(dialog->selected_text(IDC_SET_NAME_LINE), "1.5");
+  // タイル
+  EXPECT_EQ(dialog->selected_text(IDC_SET_BORDER_PX), "1") << "0 is shown as the thinnest";
+  EXPECT_EQ(dialog->selected_text(IDC_SET_HOVER_PX), "5") << "9 as the thickest";
+  EXPECT_EQ(dialog->entries(IDC_SET_HOVER_LIGHT),
+            (std::vector<std::string>{"10", "15", "20", "25", "30", "40"}));
+  EXPECT_EQ(dialog->selected_text(IDC_SET_HOVER_LIGHT), "25");
+  EXPECT_EQ(dialog->text(IDC_SET_GAP), "7");
+  EXPECT_EQ(dialog->text(IDC_SET_MARGIN), "13");
+  EXPECT_EQ(dialog->text(IDC_SET_BACKGROUND_TEXT), "色 #8E8E8E");
+  EXPECT_TRUE(dialog->checked(IDC_SET_SHOW_NAME));
+  EXPECT_FALSE(dialog->checked(IDC_SET_SHOW_ICON));
+  EXPECT_TRUE(dialog->checked(IDC_SET_SHOW_BORDER));
+  EXPECT_TRUE(dialog->checked(IDC_SET_SHOW_BG));
+  EXPECT_EQ(dialog->entries(IDC_SET_TEXT_BAND),
+            (std::vector<std::string>{"なし", "100%", "80%", "60%", "40%", "20%"}));
+  EXPECT_EQ(dialog->selected_text(IDC_SET_TEXT_BAND), "60%");
+  // 詳細
+  EXPECT_EQ(dialog->text(IDC_SET_EXCLUDED), "game.exe\r\nvm.exe");
+  EXPECT_EQ(dialog->text(IDC_SET_STATUS), "");
+  EXPECT_TRUE(dialog->enabled(IDC_SET_BACKUP));
+  EXPECT_TRUE(dialog->enabled(IDC_SET_RESTORE));
+
+  dialog->select(IDC_SET_OPEN_KEY, 2);
+  EXPECT_FALSE(dialog->enabled(IDC_SET_HOTKEY)) << "off greys the key";
+  EXPECT_EQ(hotkey(*dialog), hotkey_word(HOTKEYF_CONTROL | HOTKEYF_ALT, VK_F11)) << "and keeps it";
+  dialog->select(IDC_SET_OPEN_KEY, 1);
+  EXPECT_TRUE(dialog->enabled(IDC_SET_HOTKEY));
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  expect_unsaved();
+}
+
+// Each wrong field in turn: OK shows the page of the field, its warning,
+// then puts the caret in it, and the dialog stays open. The first check
+// that fails is the only one told.
+TEST_F(E2eSettings, EachRefusedFieldIsToldOnItsPageWithTheFocusInIt) {
+  // Another program holds this combination.
+  const OwnWindow other;
+  ASSERT_TRUE(RegisterHotKey(other.hwnd(), 5, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_F7));
+  struct Case {
+    const char* what;
+    std::string dip, gap, margin;
+    int open_key;
+    WORD key;
+    int page;
+    std::string text;
+    int focus;
+  };
+  const WORD kept = hotkey_word(HOTKEYF_CONTROL | HOTKEYF_ALT, VK_F11);
+  const std::string SIZE = "マスの大きさは 48〜128 です";
+  const std::string GAP = "タイルの間隔は 0〜20 です";
+  const std::string MARGIN = "外側の余白は 0〜40 です";
+  const Case cases[] = {
+      {"cell size empty", "", "7", "13", 1, kept, 0, SIZE, IDC_SET_TILE_DIP},
+      {"cell size negative", "-5", "7", "13", 1, kept, 0, SIZE, IDC_SET_TILE_DIP},
+      {"cell size 129", "129", "7", "13", 1, kept, 0, SIZE, IDC_SET_TILE_DIP},
+      {"cell size beyond 16 bits", "65600", "7", "13", 1, kept, 0, SIZE, IDC_SET_TILE_DIP},
+      {"cell size and gap wrong", "47", "21", "13", 1, kept, 0, SIZE, IDC_SET_TILE_DIP},
+      {"gap 21", "64", "21", "13", 1, kept, 2, GAP, IDC_SET_GAP},
+      {"gap empty", "64", "", "13", 1, kept, 2, GAP, IDC_SET_GAP},
+      {"margin 41", "64", "20", "41", 1, kept, 2, MARGIN, IDC_SET_MARGIN},
+      {"no key", "64", "7", "40", 1, 0, 0, "開くキーの組み合わせを入力してください。",
+       IDC_SET_HOTKEY},
+      {"A alone", "64", "7", "13", 1, 'A', 0,
+       "Ctrl・Alt・Shift のどれかと組み合わせてください(F1〜F24 は単独でも使えます)。",
+       IDC_SET_HOTKEY},
+      {"held by another program", "64", "7", "13", 1,
+       hotkey_word(HOTKEYF_CONTROL | HOTKEYF_SHIFT, VK_F7), 0,
+       "このキーの組み合わせはほかのアプリが使っています。", IDC_SET_HOTKEY},
+  };
+  const auto dialog = open_settings(3);
+  ASSERT_TRUE(dialog);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialog->set_text(IDC_SET_TILE_DIP, c.dip);
+    dialog->set_text(IDC_SET_GAP, c.gap);
+    dialog->set_text(IDC_SET_MARGIN, c.margin);
+    dialog->select(IDC_SET_OPEN_KEY, c.open_key);
+    set_hotkey(*dialog, c.key);
+    dialog->click(IDOK);
+    EXPECT_EQ(take_box(), c.text);
+    EXPECT_TRUE(wait_until([&] { return focused(*dialog) == dialog->item(c.focus); }));
+    EXPECT_EQ(shown_page(*dialog), c.page);
+    EXPECT_TRUE(dialog->open());
+  }
+  UnregisterHotKey(other.hwnd(), 5);
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  expect_unsaved();
+}
+
+// Every page's fields changed and OK pressed: config.json holds them, and
+// the window summoned with the new open key has the new cells and theme.
+TEST_F(E2eSettings, OkSavesEveryPageAndTheNextSummonShowsIt) {
+  const auto dialog = open_settings(0);
+  ASSERT_TRUE(dialog);
+  dialog->set_text(IDC_SET_TILE_DIP, " +96 ");
+  dialog->select(IDC_SET_THEME, 1);
+  dialog->select(IDC_SET_CLOSE_DELAY, 5);
+  dialog->click(IDC_SET_HIDE_FROM_CAPTURE);
+  ASSERT_TRUE(wait_until([&] { return !dialog->checked(IDC_SET_HIDE_FROM_CAPTURE); }));
+  dialog->select(IDC_SET_OPEN_KEY, 1);
+  set_hotkey(*dialog, hotkey_word(HOTKEYF_CONTROL | HOTKEYF_SHIFT, VK_F9));
+  dialog->select(IDC_SET_NAME_LINE, 8);
+  dialog->click(IDC_SET_OUTLINE_NONE);
+  dialog->select(IDC_SET_BORDER_PX, 2);
+  dialog->select(IDC_SET_HOVER_PX, 0);
+  dialog->select(IDC_SET_HOVER_LIGHT, 5);
+  dialog->set_text(IDC_SET_GAP, "0");
+  dialog->set_text(IDC_SET_MARGIN, "40");
+  dialog->click(IDC_SET_SHOW_NAME);
+  ASSERT_TRUE(wait_until([&] { return !dialog->checked(IDC_SET_SHOW_NAME); }));
+  dialog->select(IDC_SET_TEXT_BAND, 0);
+  dialog->set_text(IDC_SET_EXCLUDED, " a.exe \r\n\r\nB.EXE\r\nb.exe\r\n");
+  const auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  const model::Settings& s = saved->settings;
+  EXPECT_EQ(s.tile_dip, 96);
+  EXPECT_EQ(s.theme, model::Theme::night);
+  EXPECT_EQ(s.close_delay_ms, 1000);
+  EXPECT_FALSE(s.hide_from_capture);
+  EXPECT_EQ(s.open_key, model::OpenKey(model::OpenKeyCombo{MOD_CONTROL | MOD_SHIFT, VK_F9}));
+  EXPECT_EQ(s.name_line, 1.75f);
+  EXPECT_EQ(s.name_outline, std::nullopt);
+  EXPECT_EQ(s.border_px, 3);
+  EXPECT_EQ(s.hover_border_px, 1);
+  EXPECT_EQ(s.hover_light, 40);
+  EXPECT_EQ(s.tile_gap, 0);
+  EXPECT_EQ(s.outer_margin, 40);
+  EXPECT_FALSE(s.tile_look.show_name);
+  EXPECT_FALSE(s.tile_look.show_icon);
+  EXPECT_EQ(s.tile_look.text_band, std::nullopt);
+  EXPECT_EQ(s.excluded, (std::vector<std::string>{"a.exe", "B.EXE"}));
+  EXPECT_EQ(s.fonts, settings_config().settings.fonts);
+  EXPECT_EQ(s.background, settings_config().settings.background);
+  EXPECT_EQ(s.custom_colors.size(), 16u);
+  EXPECT_EQ(saved->library, settings_config().library);
+
+  ASSERT_TRUE(sync_with(window_));
+  if (is_visible(window_)) {
+    ASSERT_TRUE(toggle_to(window_, false));
+  }
+  ASSERT_TRUE(xdotool("key ctrl+shift+F9"));
+  ASSERT_TRUE(wait_visible(window_, true)) << "the new open key summons the window";
+  EXPECT_TRUE(wait_painted_in_front(window_, model::Theme::night));
+  const auto info = window_info(window_);
+  ASSERT_TRUE(info);
+  const layout::Size size = layout::window_size(metrics());
+  EXPECT_EQ(info->width(), size.width) << "cells of 96 with no gap and a margin of 40";
+  EXPECT_EQ(info->height(), size.height);
+  ASSERT_TRUE(toggle_to(window_, false));
+  ASSERT_TRUE(xdotool("key ctrl+alt+F11"));
+  pump_for(500ms);
+  EXPECT_FALSE(is_visible(window_)) << "the old open key is given up";
+}
+
+// The key field knows no Windows key: an open key with it is shown without
+// it, and an OK that leaves the field as shown keeps the stored key whole.
+TEST_F(E2eSettings, AnOpenKeyWithTheWindowsKeySurvivesAnOkThatLeftItAlone) {
+  const model::OpenKey with_win = model::OpenKeyCombo{MOD_WIN | MOD_CONTROL, VK_F5};
+  config_.settings.open_key = with_win;
+  start_shown();
+  auto dialog = open_settings(0);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->selected_text(IDC_SET_OPEN_KEY), "キーの組み合わせ");
+  EXPECT_EQ(hotkey(*dialog), hotkey_word(HOTKEYF_CONTROL, VK_F5));
+  dialog->set_text(IDC_SET_GAP, "8");
+  auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings.tile_gap, 8);
+  EXPECT_EQ(saved->settings.open_key, with_win);
+
+  // Typed anew, the field's combination is what it shows.
+  dialog = open_settings(0);
+  ASSERT_TRUE(dialog);
+  set_hotkey(*dialog, hotkey_word(HOTKEYF_CONTROL, VK_F6));
+  saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings.open_key, model::OpenKey(model::OpenKeyCombo{MOD_CONTROL, VK_F6}));
+}
+
+}  // namespace
+}  // namespace e2e
