@@ -72,17 +72,6 @@ class E2eProps : public MenuLauncherTest {
   // The warning or question the program shows over its dialog.
   std::optional<DialogProbe> wait_box() { return wait_dialog(program_->id(), PRODUCT_NAME); }
 
-  // OK, the dialog closes, and config.json holds the change.
-  std::optional<model::Config> press_ok(const DialogProbe& dialog) {
-    dialog.click(IDOK);
-    if (!wait_dialog_closed(dialog)) {
-      ADD_FAILURE() << "the dialog stayed open";
-      return std::nullopt;
-    }
-    auto saved = saved_change();
-    if (saved) config_ = *saved;
-    return saved;
-  }
 
   void press_cancel(const DialogProbe& dialog) {
     dialog.click(IDCANCEL);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/dialogs/settings_ids.h"
+#include "core/backup.h"
 #include "core/options.h"
+#include "tests/core/zip_craft.h"
 #include "tests/e2e/dialog_probe.h"
 #include "tests/e2e/launcher_fixture.h"
 
@@ -20,6 +22,11 @@ constexpr int PAGE_MARKS[] = {IDC_SET_TILE_DIP, IDC_SET_FONT_TITLE, IDC_SET_BORD
                               IDC_SET_EXCLUDED};
 constexpr const char* PAGE_ENTRIES[] = {"全般の設定...", "文字の設定...", "タイルの設定...",
                                         "詳細の設定..."};
+
+// The name field of the system's file dialogs (cmb13).
+constexpr int FILE_NAME_FIELD = 1148;
+constexpr std::string_view RESTORE_QUESTION =
+    "今の設定を、選んだバックアップの内容で置き換えます。よろしいですか?";
 
 // HOTKEYF_* in the high byte of the hot-key control's word.
 constexpr WORD hotkey_word(BYTE flags, BYTE vk) { return static_cast<WORD>(flags << 8 | vk); }
@@ -78,6 +85,48 @@ class E2eSettings : public MenuLauncherTest {
     return shown;
   }
 
+  // The system's file dialog over the settings dialog: a box of the
+  // process with a file name field.
+  std::optional<DialogProbe> wait_file_dialog(Millis timeout = PATIENCE) {
+    std::optional<DialogProbe> found;
+    wait_until(
+        [&] {
+          for (const MessageBoxInfo& box : message_boxes(program_->id()))
+            if (GetDlgItem(box.hwnd, FILE_NAME_FIELD)) found = DialogProbe(box.hwnd);
+          return found.has_value();
+        },
+        timeout);
+    return found;
+  }
+
+  // Types the path into the file dialog and confirms it.
+  bool choose_file(const std::filesystem::path& path) {
+    const auto files = wait_file_dialog();
+    if (!files) return false;
+    HWND field = FindWindowExW(files->item(FILE_NAME_FIELD), nullptr, L"ComboBox", nullptr);
+    field = FindWindowExW(field ? field : files->item(FILE_NAME_FIELD), nullptr, L"Edit", nullptr);
+    if (!field) return false;
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.wstring().c_str()));
+    PostMessageW(files->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return wait_dialog_closed(*files);
+  }
+
+  // The box the program shows over its dialog (the dialog is a box of the
+  // same class): its text once the button given has closed it.
+  std::optional<std::string> answer_box(int button) {
+    std::optional<MessageBoxInfo> found;
+    wait_until([&] {
+      for (MessageBoxInfo& box : message_boxes(program_->id()))
+        if (box.caption == "Vorlapan" && !box.text.empty()) found = std::move(box);
+      return found.has_value();
+    });
+    if (!found) return std::nullopt;
+    PostMessageW(found->hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    if (!wait_until([&] { return !IsWindow(found->hwnd); })) return std::nullopt;
+    return found->text;
+  }
+  std::optional<std::string> take_box() { return answer_box(IDOK); }
+
   static HWND focused(const DialogProbe& dialog) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -90,33 +139,6 @@ class E2eSettings : public MenuLauncherTest {
   }
   static void set_hotkey(const DialogProbe& dialog, WORD word) {
     SendMessageW(dialog.item(IDC_SET_HOTKEY), HKM_SETHOTKEY, word, 0);
-  }
-
-  // The box the program shows over its dialog (the dialog is a box of the
-  // same class): its text once it is closed with its first button.
-  std::optional<std::string> take_box() {
-    std::optional<MessageBoxInfo> found;
-    wait_until([&] {
-      for (MessageBoxInfo& box : message_boxes(program_->id()))
-        if (box.caption == "Vorlapan" && !box.text.empty()) found = std::move(box);
-      return found.has_value();
-    });
-    if (!found) return std::nullopt;
-    close_message_box(found->hwnd);
-    if (!wait_until([&] { return !IsWindow(found->hwnd); })) return std::nullopt;
-    return found->text;
-  }
-
-  // OK, the dialog closes, and config.json holds the change.
-  std::optional<model::Config> press_ok(const DialogProbe& dialog) {
-    dialog.click(IDOK);
-    if (!wait_dialog_closed(dialog)) {
-      ADD_FAILURE() << "the dialog stayed open";
-      return std::nullopt;
-    }
-    auto saved = saved_change();
-    if (saved) config_ = *saved;
-    return saved;
   }
 };
 
@@ -356,6 +378,111 @@ TEST_F(E2eSettings, AnOpenKeyWithTheWindowsKeySurvivesAnOkThatLeftItAlone) {
   saved = press_ok(*dialog);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->settings.open_key, model::OpenKey(model::OpenKeyCombo{MOD_CONTROL, VK_F6}));
+}
+
+class E2eSettingsBackup : public E2eSettings {
+ protected:
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& path : made_) std::filesystem::remove(path, ignored);
+    E2eSettings::TearDown();
+  }
+  std::filesystem::path temp_file(const wchar_t* name) {
+    made_.push_back(std::filesystem::temp_directory_path() / name);
+    std::filesystem::remove(made_.back());
+    return made_.back();
+  }
+  std::vector<std::filesystem::path> made_;
+};
+
+// A backup made from the 詳細 page, the configuration changed, and the
+// backup restored from the same page: the dialog closes, the window says so
+// and config.json is the configuration backed up.
+TEST_F(E2eSettingsBackup, ABackupMadeFromTheDialogIsRestoredFromIt) {
+  config_.library.tabs[0].items.push_back(tile(model::ItemKind::url, "例", "https://example.invalid/", 0, 0));
+  start_shown();
+  const model::Config backed_up = config_;
+  const std::filesystem::path archive = temp_file(L"vorlapan-settings-backup.zip");
+  auto dialog = open_settings(3);
+  ASSERT_TRUE(dialog);
+  dialog->click(IDC_SET_BACKUP);
+  ASSERT_TRUE(choose_file(archive));
+  EXPECT_EQ(take_box(), "バックアップしました");
+  EXPECT_TRUE(wait_until([&] { return dialog->enabled(IDC_SET_BACKUP); }));
+  EXPECT_TRUE(dialog->enabled(IDOK));
+  EXPECT_EQ(dialog->text(IDC_SET_STATUS), "");
+  const auto bytes = read_file(archive);
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->starts_with("PK\x03\x04"));
+
+  dialog->set_text(IDC_SET_GAP, "9");
+  auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->settings.tile_gap, 9);
+
+  dialog = open_settings(3);
+  ASSERT_TRUE(dialog);
+  dialog->set_text(IDC_SET_MARGIN, "30");
+  dialog->click(IDC_SET_RESTORE);
+  EXPECT_EQ(answer_box(IDYES), RESTORE_QUESTION);
+  ASSERT_TRUE(choose_file(archive));
+  EXPECT_TRUE(wait_dialog_closed(*dialog)) << "a finished restore closes the dialog";
+  EXPECT_EQ(take_box(), "リストアしました");
+  saved = saved_change();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings, backed_up.settings) << "neither the gap saved since nor the margin typed";
+  EXPECT_EQ(saved->library, backed_up.library);
+  EXPECT_TRUE(path_exists(data_file(L"config.before-restore.json")));
+}
+
+// Archives that are no backup of this program: each is refused with its
+// text over the dialog, which stays open with its edits, and config.json is
+// untouched. Answering No to the question opens no file dialog.
+TEST_F(E2eSettingsBackup, HostileArchivesAreRefusedWithTheirMessages) {
+  const auto archive_of = [&](const wchar_t* name, const backup::Manifest& manifest) {
+    const std::filesystem::path path = temp_file(name);
+    const std::vector<std::uint8_t> zip = test::craft_zip(
+        {test::CraftedEntry::deflated("manifest.json",
+                                      test::bytes_of(backup::manifest_to_json(manifest))),
+         test::CraftedEntry::deflated("config.json",
+                                      test::bytes_of(model::config_to_json(config_)))});
+    EXPECT_TRUE(write_file(path, std::string(zip.begin(), zip.end())));
+    return path;
+  };
+  backup::Manifest other{1, "Other", "1.0", "2026-12-26T09:05:07+09:00", {}, {}};
+  backup::Manifest newer{2, "Vorlapan", "9.0", "2026-12-26T09:05:07+09:00", {}, {}};
+  const std::filesystem::path not_zip = temp_file(L"vorlapan-not-a-zip.zip");
+  ASSERT_TRUE(write_file(not_zip, "PK\x05\x06 is no archive"));
+  const struct {
+    std::filesystem::path archive;
+    std::string text;
+  } cases[] = {
+      {not_zip, std::string(backup::NOT_A_BACKUP)},
+      {archive_of(L"vorlapan-other.zip", other), std::string(backup::NOT_A_BACKUP)},
+      {archive_of(L"vorlapan-newer.zip", newer),
+       "新しい版の Vorlapan で作られたバックアップです(形式 2)"},
+  };
+
+  const auto dialog = open_settings(3);
+  ASSERT_TRUE(dialog);
+  dialog->set_text(IDC_SET_GAP, "11");
+  dialog->click(IDC_SET_RESTORE);
+  EXPECT_EQ(answer_box(IDNO), RESTORE_QUESTION);
+  EXPECT_FALSE(wait_file_dialog(1s)) << "no file dialog after No";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(to_utf8(c.archive.wstring()));
+    dialog->click(IDC_SET_RESTORE);
+    EXPECT_EQ(answer_box(IDYES), RESTORE_QUESTION);
+    ASSERT_TRUE(choose_file(c.archive));
+    EXPECT_EQ(take_box(), c.text);
+    EXPECT_TRUE(dialog->open());
+    EXPECT_TRUE(wait_until([&] { return dialog->enabled(IDC_SET_RESTORE); }));
+    EXPECT_EQ(dialog->text(IDC_SET_GAP), "11");
+  }
+  expect_unsaved();
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  expect_unsaved();
 }
 
 }  // namespace
