@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/icons.h"
+#include "core/picture_files.h"
 #include "core/shell.h"
 #include "core/text.h"
 
@@ -35,15 +36,6 @@ std::size_t position_for(const std::vector<IconGroup>& groups, std::uint64_t ind
 std::string_view file_name(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The name with "_" after a device name at its start: a tile named "CON"
-// would otherwise get no icon file.
-std::string without_device_name(std::string_view name) {
-  std::string out(name);
-  if (const std::string_view device = text::device_name_in(name); !device.empty())
-    out.insert(device.size(), "_");
-  return out;
 }
 
 std::string backslashed_lower(std::string_view path) {
@@ -138,19 +130,10 @@ std::string icon_name_from_path(std::string_view path) {
 std::string sanitize_icon_name(std::string_view name) {
   const std::string sanitized = text::sanitize_file_name(name);
   const std::string_view trimmed = text::trim_dots_spaces(sanitized);
-  return trimmed.empty() ? std::string("icon") : without_device_name(trimmed);
+  return trimmed.empty() ? std::string("icon") : text::without_device_name(trimmed);
 }
 
-std::string picture_extensions() {
-  constexpr std::string_view EXTENSIONS[] = {"png", "jpg", "jpeg", "bmp", "gif", "ico", "webp"};
-  std::string filter;
-  for (std::string_view extension : EXTENSIONS) {
-    if (!filter.empty()) filter += ';';
-    filter += "*.";
-    filter += extension;
-  }
-  return filter;
-}
+std::string picture_extensions() { return pictures::filter_patterns(); }
 
 bool needs_copy(std::string_view path, std::string_view folder) {
   if (!is_ico(path)) return false;
