@@ -192,6 +192,7 @@ void init_dialog(HWND dialog, SettingsState& state) {
   dialog::set_text(dialog, IDC_SET_MARGIN, std::to_string(s.outer_margin));
   dialog::set_text(dialog, IDC_SET_BACKGROUND_TEXT,
                    settings_rules::describe_background(state.background));
+  dialog::enable(dialog, IDC_SET_BACKGROUND, background::BUILT);
   dialog::check(dialog, IDC_SET_SHOW_NAME, s.tile_look.show_name);
   dialog::check(dialog, IDC_SET_SHOW_ICON, s.tile_look.show_icon);
   dialog::check(dialog, IDC_SET_SHOW_BORDER, s.tile_look.show_border);
