@@ -28,6 +28,9 @@ constexpr int FILE_NAME_FIELD = 1148;
 constexpr std::string_view RESTORE_QUESTION =
     "今の設定を、選んだバックアップの内容で置き換えます。よろしいですか?";
 
+// The red field of the colour picker; green and blue follow it.
+constexpr int COLOUR_RED_FIELD = 706;
+
 // HOTKEYF_* in the high byte of the hot-key control's word.
 constexpr WORD hotkey_word(BYTE flags, BYTE vk) { return static_cast<WORD>(flags << 8 | vk); }
 
@@ -353,6 +356,66 @@ TEST_F(E2eSettings, OkSavesEveryPageAndTheNextSummonShowsIt) {
   ASSERT_TRUE(xdotool("key ctrl+alt+F11"));
   pump_for(500ms);
   EXPECT_FALSE(is_visible(window_)) << "the old open key is given up";
+}
+
+// The colour picker as a user fills it: red, green and blue typed into its
+// fields, then OK.
+bool pick_colour(DWORD process_id, model::Color colour) {
+  std::optional<DialogProbe> picker;
+  wait_until([&] {
+    for (const MessageBoxInfo& box : message_boxes(process_id))
+      if (GetDlgItem(box.hwnd, COLOUR_RED_FIELD)) picker = DialogProbe(box.hwnd);
+    return picker.has_value();
+  });
+  if (!picker) return false;
+  for (int i = 0; i < 3; ++i)
+    picker->set_text(COLOUR_RED_FIELD + i, std::to_string(colour >> (16 - 8 * i) & 0xFF));
+  PostMessageW(picker->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return wait_dialog_closed(*picker);
+}
+
+// The three swatches of the dialog take the colours picked and show them;
+// the outline's なし shows its text again; OK saves the colours.
+TEST_F(E2eSettings, ColoursPickedShowInTheirSwatchesAndAreSaved) {
+  config_.settings.name_outline = 0x000000;
+  start_shown();
+  const auto dialog = open_settings(2);
+  ASSERT_TRUE(dialog);
+  // Inside the frame, clear of a text in the middle.
+  const auto swatch_shows = [&](const DialogProbe& on, int id, model::Color colour) {
+    const RECT r = on.screen_rect(id);
+    return wait_until([&] { return near_colour(screen_pixel(r.left + 3, r.top + 3), colour, 2); });
+  };
+  dialog->click(IDC_SET_BORDER_PICK);
+  ASSERT_TRUE(pick_colour(program_->id(), 0x123456));
+  EXPECT_TRUE(swatch_shows(*dialog, IDC_SET_BORDER_SWATCH, 0x123456));
+  dialog->click(IDC_SET_HOVER_PICK);
+  ASSERT_TRUE(pick_colour(program_->id(), 0xC08040));
+  EXPECT_TRUE(swatch_shows(*dialog, IDC_SET_HOVER_SWATCH, 0xC08040));
+
+  ASSERT_TRUE(click(POINT{dialog->screen_rect(IDC_SET_PAGES).left + 12,
+                          dialog->screen_rect(IDC_SET_PAGES).top + 8}));
+  ASSERT_TRUE(xdotool("key Right"));
+  ASSERT_TRUE(wait_until([&] { return dialog->visible(IDC_SET_OUTLINE_SWATCH); }));
+  dialog->click(IDC_SET_OUTLINE_PICK);
+  ASSERT_TRUE(pick_colour(program_->id(), 0x20E0A0));
+  EXPECT_TRUE(swatch_shows(*dialog, IDC_SET_OUTLINE_SWATCH, 0x20E0A0));
+  auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings.tile_border, 0x123456u);
+  EXPECT_EQ(saved->settings.hover_border, 0xC08040u);
+  EXPECT_EQ(saved->settings.name_outline, 0x20E0A0u);
+
+  const auto again = open_settings(1);
+  ASSERT_TRUE(again);
+  again->click(IDC_SET_OUTLINE_NONE);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_TRUE(swatch_shows(*again, IDC_SET_OUTLINE_SWATCH,
+                           GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face)))
+      << "the dialog's face behind なし";
+  saved = press_ok(*again);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings.name_outline, std::nullopt);
 }
 
 // The key field knows no Windows key: an open key with it is shown without
