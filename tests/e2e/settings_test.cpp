@@ -2,6 +2,7 @@
 // the page its entry names, its pages read and switched, its fields filled
 // and OK pressed, each refused field's warning read back from its box, and
 // what the program then saved and shows at the next summon.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ constexpr std::string_view RESTORE_QUESTION =
 
 // The red field of the colour picker; green and blue follow it.
 constexpr int COLOUR_RED_FIELD = 706;
+
+// The font picker's face and size fields (cmb1, cmb3).
+constexpr int FONT_FACE_FIELD = 1136;
+constexpr int FONT_SIZE_FIELD = 1138;
 
 // HOTKEYF_* in the high byte of the hot-key control's word.
 constexpr WORD hotkey_word(BYTE flags, BYTE vk) { return static_cast<WORD>(flags << 8 | vk); }
@@ -416,6 +421,46 @@ TEST_F(E2eSettings, ColoursPickedShowInTheirSwatchesAndAreSaved) {
   saved = press_ok(*again);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->settings.name_outline, std::nullopt);
+}
+
+// A font button opens the font picker on the slot's font; the size chosen
+// there shows in the slot's label and is saved; a cancelled picker changes
+// nothing.
+TEST_F(E2eSettings, AFontPickedShowsInItsLabelAndIsSaved) {
+  const auto dialog = open_settings(1);
+  ASSERT_TRUE(dialog);
+  const auto wait_picker = [&] {
+    std::optional<DialogProbe> picker;
+    wait_until([&] {
+      for (const MessageBoxInfo& box : message_boxes(program_->id()))
+        if (GetDlgItem(box.hwnd, FONT_SIZE_FIELD)) picker = DialogProbe(box.hwnd);
+      return picker.has_value();
+    });
+    return picker;
+  };
+  dialog->click(IDC_SET_FONT_TAB);
+  auto picker = wait_picker();
+  ASSERT_TRUE(picker);
+  PostMessageW(picker->hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(wait_dialog_closed(*picker));
+  EXPECT_EQ(dialog->text(IDC_SET_FONT_TAB_TEXT), options::font_spec_text(config_.settings.fonts.tab));
+
+  dialog->click(IDC_SET_FONT_TITLE);
+  picker = wait_picker();
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->text(FONT_FACE_FIELD), "Tahoma");
+  const std::vector<std::string> sizes = picker->entries(FONT_SIZE_FIELD);
+  const auto twelve = std::find(sizes.begin(), sizes.end(), "12");
+  ASSERT_NE(twelve, sizes.end());
+  picker->select(FONT_SIZE_FIELD, static_cast<int>(twelve - sizes.begin()));
+  PostMessageW(picker->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(wait_dialog_closed(*picker));
+  model::FontSpec picked{"Tahoma", 12.0f, true, false};
+  EXPECT_EQ(dialog->text(IDC_SET_FONT_TITLE_TEXT), options::font_spec_text(picked));
+  const auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings.fonts.title, picked);
+  EXPECT_EQ(saved->settings.fonts.tab, settings_config().settings.fonts.tab);
 }
 
 // The key field knows no Windows key: an open key with it is shown without
