@@ -107,12 +107,16 @@ class E2eSettings : public MenuLauncherTest {
     return found;
   }
 
+  static HWND file_name_edit(const DialogProbe& files) {
+    HWND field = FindWindowExW(files.item(FILE_NAME_FIELD), nullptr, L"ComboBox", nullptr);
+    return FindWindowExW(field ? field : files.item(FILE_NAME_FIELD), nullptr, L"Edit", nullptr);
+  }
+
   // Types the path into the file dialog and confirms it.
   bool choose_file(const std::filesystem::path& path) {
     const auto files = wait_file_dialog();
     if (!files) return false;
-    HWND field = FindWindowExW(files->item(FILE_NAME_FIELD), nullptr, L"ComboBox", nullptr);
-    field = FindWindowExW(field ? field : files->item(FILE_NAME_FIELD), nullptr, L"Edit", nullptr);
+    const HWND field = file_name_edit(*files);
     if (!field) return false;
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.wstring().c_str()));
     PostMessageW(files->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -514,6 +518,13 @@ TEST_F(E2eSettingsBackup, ABackupMadeFromTheDialogIsRestoredFromIt) {
   auto dialog = open_settings(3);
   ASSERT_TRUE(dialog);
   dialog->click(IDC_SET_BACKUP);
+  const auto files = wait_file_dialog();
+  ASSERT_TRUE(files);
+  SYSTEMTIME today{};
+  GetLocalTime(&today);
+  wchar_t proposed[MAX_PATH] = {};
+  SendMessageW(file_name_edit(*files), WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(proposed));
+  EXPECT_EQ(to_utf8(proposed), backup::default_file_name(today.wYear, today.wMonth, today.wDay));
   ASSERT_TRUE(choose_file(archive));
   EXPECT_EQ(take_box(), "バックアップしました");
   EXPECT_TRUE(wait_until([&] { return dialog->enabled(IDC_SET_BACKUP); }));
