@@ -1,10 +1,7 @@
 #include "core/settings_rules.h"
 
-#include <array>
-#include <cstdio>
 #include <variant>
 
-#include "core/edit_names.h"
 #include "core/keys.h"
 #include "core/text.h"
 
@@ -17,9 +14,6 @@ constexpr std::uint32_t MOD_SHIFT_BIT = 4;
 constexpr std::uint8_t HOTKEYF_SHIFT_BIT = 1;
 constexpr std::uint8_t HOTKEYF_CONTROL_BIT = 2;
 constexpr std::uint8_t HOTKEYF_ALT_BIT = 4;
-
-constexpr std::array<std::string_view, 3> FIT_LABELS = {"ページ幅に合わせる", "拡大して表示",
-                                                        "並べて表示"};
 
 }  // namespace
 
@@ -79,24 +73,6 @@ std::expected<CheckedOpenKey, std::string> check_open_key(int selection, std::ui
     return std::unexpected(std::string(
         "Ctrl・Alt・Shift のどれかと組み合わせてください(F1〜F24 は単独でも使えます)。"));
   return CheckedOpenKey{model::OpenKeyCombo{modifiers, vk}, true};
-}
-
-std::string describe_background(const model::Background& background) {
-  if (const auto* color = std::get_if<model::BackgroundColor>(&background)) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(color->color & 0xFFFFFF));
-    return std::string("色 #") + hex;
-  }
-  if (const auto* picture = std::get_if<model::BackgroundImage>(&background)) {
-    std::string_view name = edit::file_name_part(picture->path);
-    if (name.empty()) name = picture->path;
-    const auto fit = static_cast<std::size_t>(picture->fit);
-    std::string text = "画像 " + std::string(name) + "(" +
-                       std::string(fit < FIT_LABELS.size() ? FIT_LABELS[fit] : FIT_LABELS[0]);
-    if (picture->opacity < 100) text += "・" + std::to_string(picture->opacity) + "%";
-    return text + ")";
-  }
-  return "なし(グレー)";
 }
 
 }  // namespace settings_rules

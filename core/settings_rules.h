@@ -1,7 +1,6 @@
-// The settings dialog's rules that need no window: the typed cell size, the
-// open key between the configuration and the hot-key control (which knows
-// Ctrl, Alt and Shift but not the Windows key), and the text shown for a
-// background.
+// The settings dialog's rules that need no window: the typed cell size, and
+// the open key between the configuration and the hot-key control (which
+// knows Ctrl, Alt and Shift but not the Windows key).
 #pragma once
 
 #include <cstdint>
@@ -46,8 +45,5 @@ struct CheckedOpenKey {
 // warning the user sees.
 std::expected<CheckedOpenKey, std::string> check_open_key(int selection, std::uint16_t hotkey_word,
                                                           const model::OpenKey& stored);
-
-// "なし(グレー)", "色 #8E8E8E", "画像 畳.jpg(並べて表示・40%)".
-std::string describe_background(const model::Background& background);
 
 }  // namespace settings_rules

@@ -36,6 +36,13 @@ void select(HWND dialog, int id, std::size_t index);
 std::optional<model::Color> choose_color(HWND owner, CustomColors& custom, model::Color initial);
 // The font chooser; without size it hides the sizes and keeps the size given.
 std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& font, bool with_size);
+// The font the chooser starts at, for a screen of that many pixels per inch;
+// a face longer than the record holds is cut, its last unit kept zero.
+LOGFONTW font_request(const model::FontSpec& font, int pixels_per_inch);
+// What the chooser's answer means: the size in tenths of a point is taken
+// only with size, else the size given is kept; semi-bold counts as bold.
+model::FontSpec font_answer(const LOGFONTW& chosen, int point_tenths, bool with_size,
+                            float size_given);
 
 // The reply to WM_DRAWITEM of an owner-drawn static: the colour, or without
 // one the text on the dialog face, in a black frame.
@@ -51,5 +58,23 @@ std::string get_text(HWND dialog, int id);
 void set_text(HWND dialog, int id, std::string_view text);
 bool checked(HWND dialog, int id);
 void check(HWND dialog, int id, bool on);
+
+// The state a dialog was opened with (the lParam of WM_INITDIALOG), kept in
+// GWLP_USERDATA until WM_NCDESTROY; null before and after.
+template <class State>
+State* state_of(HWND dialog, UINT message, LPARAM lparam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, GWLP_USERDATA, lparam);
+  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  return state;
+}
+
+// Runs one of the program's dialog templates modally over the owner with the
+// state; the code it ended with.
+template <class State>
+INT_PTR run_modal(HWND owner, int template_id, DLGPROC procedure, State& state) {
+  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(template_id), owner,
+                         procedure, reinterpret_cast<LPARAM>(&state));
+}
 
 }  // namespace dialog

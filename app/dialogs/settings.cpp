@@ -19,6 +19,7 @@
 #include "app/store.h"
 #include "app/util.h"
 #include "app/win/text.h"
+#include "core/background.h"
 #include "core/backup.h"
 #include "core/options.h"
 #include "core/settings_rules.h"
@@ -191,7 +192,7 @@ void init_dialog(HWND dialog, SettingsState& state) {
   dialog::set_text(dialog, IDC_SET_GAP, std::to_string(s.tile_gap));
   dialog::set_text(dialog, IDC_SET_MARGIN, std::to_string(s.outer_margin));
   dialog::set_text(dialog, IDC_SET_BACKGROUND_TEXT,
-                   settings_rules::describe_background(state.background));
+                   background::describe(state.background));
   dialog::enable(dialog, IDC_SET_BACKGROUND, background::BUILT);
   dialog::check(dialog, IDC_SET_SHOW_NAME, s.tile_look.show_name);
   dialog::check(dialog, IDC_SET_SHOW_ICON, s.tile_look.show_icon);
@@ -307,7 +308,7 @@ void edit_background(HWND dialog, SettingsState& state) {
   state.custom_colors = dialog::swap_rgb16(set->custom_colors);
   state.background = set->background;
   dialog::set_text(dialog, IDC_SET_BACKGROUND_TEXT,
-                   settings_rules::describe_background(state.background));
+                   background::describe(state.background));
 }
 
 // While a worker runs, OK and both workers' buttons are greyed; キャンセル

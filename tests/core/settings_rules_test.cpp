@@ -96,24 +96,4 @@ TEST(SettingsOpenKey, EachListEntryAndControlWordGivesItsKeyOrItsWarning) {
   }
 }
 
-TEST(SettingsBackgroundText, NamesTheKindColourPictureFitAndOpacity) {
-  const struct {
-    model::Background background;
-    std::string text;
-  } cases[] = {
-      {model::BackgroundNone{}, "なし(グレー)"},
-      {model::BackgroundColor{0x8E8E8E}, "色 #8E8E8E"},
-      {model::BackgroundColor{0x00000A}, "色 #00000A"},
-      {model::BackgroundImage{"C:\\pictures\\畳.jpg", model::Fit::tile, 100},
-       "画像 畳.jpg(並べて表示)"},
-      {model::BackgroundImage{"C:\\pictures\\畳.jpg", model::Fit::tile, 40},
-       "画像 畳.jpg(並べて表示・40%)"},
-      {model::BackgroundImage{"D:/a/b.png", model::Fit::fill, 255}, "画像 b.png(ページ幅に合わせる)"},
-      {model::BackgroundImage{"C:\\dir\\", model::Fit::stretch, 99},
-       "画像 C:\\dir\\(拡大して表示・99%)"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(settings_rules::describe_background(c.background), c.text) << c.text;
-}
-
 }  // namespace

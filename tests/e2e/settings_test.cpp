@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_ids.h"
 #include "app/dialogs/settings_ids.h"
 #include "core/backup.h"
 #include "core/options.h"
@@ -425,6 +426,37 @@ TEST_F(E2eSettings, ColoursPickedShowInTheirSwatchesAndAreSaved) {
   saved = press_ok(*again);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->settings.name_outline, std::nullopt);
+}
+
+// 設定... of the background opens the background dialog on the working
+// background; a cancelled one changes nothing, a chosen colour shows in the
+// label and is saved.
+TEST_F(E2eSettings, TheBackgroundChosenInItsDialogShowsInTheLabelAndIsSaved) {
+  const auto dialog = open_settings(2);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(dialog->enabled(IDC_SET_BACKGROUND));
+  dialog->click(IDC_SET_BACKGROUND);
+  auto chooser = wait_dialog(program_->id(), L"背景");
+  ASSERT_TRUE(chooser);
+  EXPECT_TRUE(chooser->checked(IDC_BACK_COLOR));
+  EXPECT_FALSE(chooser->enabled(IDC_BACK_FOLLOW) && chooser->visible(IDC_BACK_FOLLOW))
+      << "the global background follows nothing";
+  chooser->click(IDC_BACK_NONE);
+  chooser->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*chooser));
+  EXPECT_EQ(dialog->text(IDC_SET_BACKGROUND_TEXT), "色 #8E8E8E");
+
+  dialog->click(IDC_SET_BACKGROUND);
+  chooser = wait_dialog(program_->id(), L"背景");
+  ASSERT_TRUE(chooser);
+  chooser->click(IDC_BACK_CHOOSE);
+  ASSERT_TRUE(pick_colour(program_->id(), 0x204060));
+  chooser->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*chooser));
+  EXPECT_EQ(dialog->text(IDC_SET_BACKGROUND_TEXT), "色 #204060");
+  const auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->settings.background, model::Background(model::BackgroundColor{0x204060}));
 }
 
 // A font button opens the font picker on the slot's font; the size chosen
