@@ -47,15 +47,19 @@ class BoxCloser {
  public:
   BoxCloser()
       : thread_([this] {
+          // A box is read once, and only once its message is there: it can
+          // be found before its text is set, and again before it is gone.
+          HWND closed = nullptr;
           while (!stop_) {
-            if (const HWND box = own_box()) {
-              wchar_t text[256] = {};
-              GetDlgItemTextW(box, 0xFFFF, text, 256);  // the box's message
+            const HWND box = own_box();
+            wchar_t text[256] = {};
+            if (box && box != closed && GetDlgItemTextW(box, 0xFFFF, text, 256) > 0) {
               {
                 std::lock_guard lock(mutex_);
                 texts_.push_back(win::to_utf8(text));
               }
               PostMessageW(box, WM_COMMAND, IDOK, 0);
+              closed = box;
             }
             Sleep(20);
           }
