@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
+#include "core/iconpick.h"
+#include "core/image_header.h"
 #include "core/text.h"
 
 namespace backup {
@@ -120,7 +124,171 @@ void for_each_picture(Config& config, Visit visit) {
   }
 }
 
+std::string_view file_part(std::string_view path) {
+  const std::size_t last = path.find_last_of("\\/");
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+// Sources of one kind naming one file (and index) are stored once.
+std::string source_key(const BackupSource& source) {
+  std::string key = std::to_string(source.index());
+  if (const auto* from_file = std::get_if<IconFromFile>(&source))
+    key += ":" + std::to_string(from_file->index);
+  return key + ":" + path_lower(source_path(source));
+}
+
+std::string stored_file_name(const BackupSource& source) {
+  const std::string_view part = file_part(source_path(source));
+  const auto* from_file = std::get_if<IconFromFile>(&source);
+  if (!from_file) return text::sanitize_file_name(part);
+  const std::string_view stem = part.substr(0, std::min(part.rfind('.'), part.size()));
+  return text::sanitize_file_name(std::string(stem) + "_" + std::to_string(from_file->index) +
+                                  ".ico");
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+std::uint16_t le16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+bool is_icon_image(std::span<const std::uint8_t> image) {
+  static constexpr std::uint8_t PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (image.size() >= sizeof PNG && std::equal(std::begin(PNG), std::end(PNG), image.begin()))
+    return true;
+  // BITMAPINFOHEADER or one of its longer successors, one plane.
+  if (image.size() < 40) return false;
+  const std::uint32_t header = le32(image, 0);
+  return (header == 40 || header == 108 || header == 124) && le16(image, 12) == 1;
+}
+
+// The first record of each icon file, of each of its indices and of each
+// picture path, so that each tile finds its record without a search.
+struct IconRecords {
+  std::optional<std::size_t> copied;
+  std::unordered_map<std::int32_t, std::size_t> by_index;
+};
+
+std::unordered_map<std::string, IconRecords> first_icon_records(const Manifest& manifest) {
+  std::unordered_map<std::string, IconRecords> records;
+  for (std::size_t i = 0; i < manifest.icons.size(); ++i) {
+    const IconEntry& entry = manifest.icons[i];
+    IconRecords& of_file = records[path_lower(entry.file)];
+    if (entry.copied) {
+      if (!of_file.copied) of_file.copied = i;
+    } else {
+      of_file.by_index.emplace(entry.index, i);
+    }
+  }
+  return records;
+}
+
+std::optional<std::size_t> first_icon_record(
+    const std::unordered_map<std::string, IconRecords>& records, const model::IconRef& icon) {
+  const auto found = records.find(path_lower(icon.file));
+  if (found == records.end()) return std::nullopt;
+  std::optional<std::size_t> first = found->second.copied;
+  if (const auto at = found->second.by_index.find(icon.index); at != found->second.by_index.end())
+    first = first ? std::min(*first, at->second) : at->second;
+  return first;
+}
+
+void remap_icons(model::Config& config, const Manifest& manifest, const RestoredPaths& icons) {
+  if (manifest.icons.empty() || icons.empty()) return;
+  const auto records = first_icon_records(manifest);
+  for (model::Tab& tab : config.library.tabs) {
+    for (model::Item& tile : tab.items) {
+      if (!tile.icon) continue;
+      const auto first = first_icon_record(records, *tile.icon);
+      if (!first) continue;
+      const IconEntry& entry = manifest.icons[*first];
+      const auto restored = icons.find(entry.entry);
+      if (restored == icons.end()) continue;
+      tile.icon->file = restored->second;
+      if (!entry.copied) tile.icon->index = 0;
+    }
+  }
+}
+
+void remap_pictures(model::Config& config, const Manifest& manifest,
+                    const RestoredPaths& pictures) {
+  std::unordered_map<std::string, std::size_t> first;
+  for (std::size_t i = 0; i < manifest.pictures.size(); ++i)
+    first.emplace(path_lower(manifest.pictures[i].path), i);
+  for_each_picture(config, [&](model::BackgroundImage& image) {
+    const auto record = first.find(path_lower(image.path));
+    if (record == first.end()) return;
+    const auto restored = pictures.find(manifest.pictures[record->second].entry);
+    if (restored != pictures.end()) image.path = restored->second;
+  });
+}
+
 }  // namespace
+
+std::string path_key(std::string_view path) { return path_lower(path); }
+
+const std::string& source_path(const BackupSource& source) {
+  return std::visit([](const auto& s) -> const std::string& { return s.path; }, source);
+}
+
+std::vector<BackupSource> collect_sources(const model::Config& config,
+                                          std::span<const std::string> listed_pictures) {
+  std::vector<BackupSource> sources;
+  std::unordered_set<std::string> kept;
+  auto add = [&](BackupSource source) {
+    if (kept.insert(source_key(source)).second) sources.push_back(std::move(source));
+  };
+  for (const model::Tab& tab : config.library.tabs) {
+    for (const model::Item& tile : tab.items) {
+      if (!tile.icon) continue;
+      if (iconpick::is_ico(tile.icon->file))
+        add(IconFile{tile.icon->file});
+      else
+        add(IconFromFile{tile.icon->file, tile.icon->index});
+    }
+  }
+  for (std::string& path : pictures_in_use(config)) add(Picture{std::move(path)});
+  for (const std::string& path : listed_pictures) add(Picture{path});
+  return sources;
+}
+
+std::string entry_name(std::uint64_t n, const BackupSource& source) {
+  std::string counter = std::to_string(n);
+  if (counter.size() < 3) counter.insert(0, 3 - counter.size(), '0');
+  return "files/" + counter + "_" + stored_file_name(source);
+}
+
+std::optional<std::string> restore_file_name(std::string_view entry) {
+  const std::string sanitized = text::sanitize_file_name(file_part(entry));
+  std::string_view name = sanitized;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  if (name.empty()) return std::nullopt;
+  if (!text::device_name_in(name).empty()) return "_" + std::string(name);
+  return std::string(name);
+}
+
+bool is_ico_file(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t HEADER = 6, ENTRY = 16;
+  if (bytes.size() < HEADER || le16(bytes, 0) != 0 || le16(bytes, 2) != 1) return false;
+  const std::size_t count = le16(bytes, 4);
+  const std::size_t directory_end = HEADER + ENTRY * count;
+  if (count == 0 || directory_end > bytes.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = HEADER + ENTRY * i;
+    const std::uint64_t length = le32(bytes, entry + 8), offset = le32(bytes, entry + 12);
+    if (length == 0 || offset < directory_end || offset + length > bytes.size()) return false;
+    if (!is_icon_image(bytes.subspan(offset, length))) return false;
+  }
+  icons::MemorySource source(bytes);
+  return icons::header_claims_fit(source);
+}
+
+void remap_paths(model::Config& config, const Manifest& manifest, const RestoredPaths& icons,
+                 const RestoredPaths& pictures) {
+  remap_icons(config, manifest, icons);
+  remap_pictures(config, manifest, pictures);
+}
 
 bool same_path(std::string_view a, std::string_view b) {
   if (a == b) return true;

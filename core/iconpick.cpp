@@ -37,28 +37,12 @@ std::string_view file_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Windows opens a device, not a file, for these names, with or without an
-// extension: a tile named "CON" would get no icon file.
-bool is_device_name(std::string_view base) {
-  for (std::string_view device : {"con", "prn", "aux", "nul"})
-    if (text::equals_ignoring_ascii_case(base, device)) return true;
-  if (base.size() < 4) return false;
-  const std::string_view prefix = base.substr(0, 3);
-  if (!text::equals_ignoring_ascii_case(prefix, "com") &&
-      !text::equals_ignoring_ascii_case(prefix, "lpt"))
-    return false;
-  const std::string_view number = base.substr(3);
-  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
-  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
-}
-
-// The name with "_" after a device name at its start, which Windows reads up
-// to the first "." and without the spaces before it.
+// The name with "_" after a device name at its start: a tile named "CON"
+// would otherwise get no icon file.
 std::string without_device_name(std::string_view name) {
-  std::size_t end = std::min(name.find('.'), name.size());
-  while (end > 0 && name[end - 1] == ' ') --end;
   std::string out(name);
-  if (is_device_name(name.substr(0, end))) out.insert(end, "_");
+  if (const std::string_view device = text::device_name_in(name); !device.empty())
+    out.insert(device.size(), "_");
   return out;
 }
 

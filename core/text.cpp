@@ -293,6 +293,29 @@ std::string sanitize_file_name(std::string_view s) {
   return out;
 }
 
+namespace {
+
+bool is_device_stem(std::string_view stem) {
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
+    if (equals_ignoring_ascii_case(stem, device)) return true;
+  if (stem.size() < 4) return false;
+  const std::string_view prefix = stem.substr(0, 3);
+  if (!equals_ignoring_ascii_case(prefix, "com") && !equals_ignoring_ascii_case(prefix, "lpt"))
+    return false;
+  const std::string_view number = stem.substr(3);
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
+}
+
+}  // namespace
+
+std::string_view device_name_in(std::string_view name) {
+  std::size_t end = std::min(name.find('.'), name.size());
+  while (end > 0 && name[end - 1] == ' ') --end;
+  const std::string_view stem = name.substr(0, end);
+  return is_device_stem(stem) ? stem : std::string_view();
+}
+
 NonemptyLines::iterator::iterator(std::string_view s) : text_(s), at_end_(false) { ++*this; }
 
 NonemptyLines::iterator& NonemptyLines::iterator::operator++() {

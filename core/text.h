@@ -93,6 +93,13 @@ bool is_forbidden_file_char(char32_t ch);
 // character replaced by "_"; the character count stays the same.
 std::string sanitize_file_name(std::string_view s);
 
+// The device name a file name opens instead of a file, as Windows reads it:
+// the part before the first "." without the blanks before that ".", when it
+// is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 or LPT0 to LPT9 (also
+// with a superscript 1, 2 or 3), in any ASCII case. Empty when the name opens
+// a file. A view into `name`.
+std::string_view device_name_in(std::string_view name);
+
 // The lines of a text split at "\n", each trimmed of white space, empty ones
 // skipped. Lazy: lines are found while iterating; the views point into the
 // text, which must outlive the range.

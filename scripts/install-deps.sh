@@ -15,6 +15,8 @@ packages=(
     fonts-noto-cjk fonts-ipafont-gothic fonts-wine python3-fonttools
     # foreign readers of the icon files we write (identify above, and Pillow)
     python3-pil
+    # foreign readers and writers of the backup archives
+    unzip zip p7zip-full
 )
 
 missing=()

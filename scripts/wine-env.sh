@@ -65,10 +65,14 @@ wine_prefix_configure() {
         wine_reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
             /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP'
     done
-    # Message boxes use the message font, whose links Wine rewrites at every
-    # start; name the CJK font itself (a LOGFONTW: 12 px, regular).
-    wine_reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v MessageFont /t REG_BINARY \
-        /d "$(/usr/bin/python3 -c 'import struct; print((struct.pack("<5l8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + "Noto Sans CJK JP".encode("utf-16-le").ljust(64, b"\0")).hex())')"
+    # Message boxes and pop-up menus use the message and menu fonts, whose
+    # links Wine rewrites at every start; name the CJK font itself (a
+    # LOGFONTW: 12 px, regular).
+    local metric
+    for metric in MessageFont MenuFont; do
+        wine_reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY \
+            /d "$(/usr/bin/python3 -c 'import struct; print((struct.pack("<5l8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + "Noto Sans CJK JP".encode("utf-16-le").ljust(64, b"\0")).hex())')"
+    done
     # The default face of the program, for DirectWrite.
     /usr/bin/python3 "$VORLAPAN_ROOT/scripts/make-meiryo.py" \
         /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf \

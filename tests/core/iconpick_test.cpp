@@ -246,6 +246,7 @@ TEST(IconpickNames, NeverADeviceName) {
       {"lpt9.a.b", "lpt9_.a.b"},
       {"COM\u00B9", "COM\u00B9_"},
       {"com0", "com0_"},
+      {"CONOUT$", "CONOUT$_"},
       {"COM10", "COM10"},
       {"CONSOLE", "CONSOLE"},
       {"my con", "my con"},

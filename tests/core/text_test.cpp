@@ -314,6 +314,31 @@ TEST(TextFileNames, SanitizeReplacesEachBadCharacterByOneUnderscore) {
     EXPECT_EQ(text::sanitize_file_name(c.input), c.expected) << hex(c.input);
 }
 
+TEST(TextFileNames, DeviceNamesAsWindowsReadsThem) {
+  const TextCase cases[] = {
+      {"CON", "CON"},
+      {"con.txt", "con"},
+      {"Aux.tar.gz", "Aux"},
+      {"prn  .x", "prn"},  // blanks before the dot do not count
+      {"NUL", "NUL"},
+      {"COM1.ico", "COM1"},
+      {"lpt9", "lpt9"},
+      {"com0", "com0"},
+      {"COM\u00B2.jpg", "COM\u00B2"},
+      {"CONIN$", "CONIN$"},
+      {"conout$.log", "conout$"},
+      {"COM10", ""},
+      {"CONSOLE", ""},
+      {"CONIN", ""},
+      {" CON", ""},  // Windows keeps a leading blank
+      {"a.con", ""},
+      {"LPT", ""},
+      {"\uFF23\uFF2F\uFF2E", ""},  // full-width letters name no device
+      {"", ""},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(text::device_name_in(c.input), c.expected) << c.input;
+}
+
 // --- Non-empty lines ---------------------------------------------------------------
 
 std::vector<std::string_view> collect(std::string_view s) {

@@ -78,6 +78,26 @@ TEST_F(E2eMenus, TabMenusOfferWhatTheirPlaceAllowsAndMoveATabRight) {
   EXPECT_EQ(saved->library.tabs[2].app, config_.library.tabs[1].app);
 }
 
+TEST_F(E2eMenus, AProgramIsTakenFromItsTabAndOpenRunsTheTile) {
+  auto menu = menu_at(tab_point(1));
+  ASSERT_TRUE(menu);
+  choose_item(*menu, "割り当てを外す (C:\\Program Files\\Editor\\editor.exe)");
+  const auto saved = saved_change();
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->library.tabs.size(), 3u);
+  EXPECT_FALSE(saved->library.tabs[1].app);
+  EXPECT_EQ(saved->library.tabs[1].name, "空") << "the tab itself stays";
+  config_ = *saved;
+
+  menu = menu_at(cell_point(0, 0));
+  ASSERT_TRUE(menu);
+  choose_item(*menu, "開く");
+  const auto record = recorded();
+  ASSERT_TRUE(record) << describe(message_boxes(program_->id()));
+  EXPECT_TRUE(wait_visible(window_, false)) << "a launch hides the window";
+  expect_unsaved();
+}
+
 // The Yes or No of a question box.
 void answer_box(HWND box, int button) {
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);

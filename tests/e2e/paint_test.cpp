@@ -15,28 +15,6 @@ constexpr model::Color TILE_BG = 0x3366CC;
 constexpr model::Color PAGE = 0x40A040;
 constexpr model::Color PICTURE = 0x2080E0;
 
-// A 24-bit bottom-up BMP of one colour.
-std::string solid_bmp(int width, int height, model::Color colour) {
-  const int row_bytes = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t size = 54 + row_bytes * height;
-  std::string bytes(size, '\0');
-  auto put = [&](std::size_t at, std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(width), 4);
-  put(22, static_cast<std::uint32_t>(height), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) put(54 + y * row_bytes + x * 3, colour, 3);  // B, G, R
-  return bytes;
-}
-
 std::string hex(std::optional<std::uint32_t> pixel) {
   if (!pixel) return "none";
   char text[16];

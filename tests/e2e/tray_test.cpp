@@ -5,6 +5,7 @@
 
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/e2e/popup_menu.h"
+#include "tests/tray_icon.h"
 
 namespace e2e {
 namespace {
@@ -29,6 +30,10 @@ class E2eTray : public LauncherTest {
     const auto icon = tray_icon_point();
     ASSERT_TRUE(icon) << "no taskbar";
     icon_ = *icon;
+    // The icon comes a moment after the window; a click before it hits
+    // the bare taskbar.
+    ASSERT_TRUE(wait_until([&] { return test::tray_has_icon(window_, 1); }))
+        << "the program put its icon into the taskbar";
   }
 
   std::optional<OpenMenu> tray_menu() {

@@ -9,20 +9,11 @@
 #include <shellapi.h>
 
 #include "tests/app/window/answered_modals.h"
+#include "tests/tray_icon.h"
 
 namespace {
 
-// Whether the taskbar knows the window's icon: changing its tip works only
-// for an icon it has.
-bool tray_has_icon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = tray::ICON_ID;
-  data.uFlags = NIF_TIP;
-  wcscpy_s(data.szTip, L"Vorlapan");
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
+bool tray_has_icon(HWND window) { return test::tray_has_icon(window, tray::ICON_ID); }
 
 class TrayIcon : public test::AnsweredModals {
  protected:

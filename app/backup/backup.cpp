@@ -1,0 +1,58 @@
+#include "app/backup/backup.h"
+
+#include <objbase.h>
+
+#include <utility>
+
+#include "app/util.h"
+#include "app/win/text.h"
+
+namespace backup {
+namespace {
+
+std::string utf8(const std::filesystem::path& path) { return win::to_utf8(path.wstring()); }
+
+// COM for the thread's WIC decoders and shell icons, released at its end.
+struct Apartment {
+  const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  Apartment() = default;
+  Apartment(const Apartment&) = delete;
+  Apartment& operator=(const Apartment&) = delete;
+  ~Apartment() {
+    if (initialised) CoUninitialize();
+  }
+};
+
+}  // namespace
+
+void backup_thread(BackupRequest request) {
+  const Apartment apartment;
+  const HWND dialog = request.dialog;
+  WinPlatform platform;
+  BackupOutcome outcome = write_backup(request.config, utf8(request.picture_folder),
+                                       utf8(request.destination), request.created, platform);
+  request = {};
+  BackupDone done = outcome ? BackupDone{BackupOk{std::move(*outcome)}}
+                            : BackupDone{BackupFailed{std::move(outcome.error())}};
+  util::post_boxed(dialog, WM_APP_BACKUP_DONE, std::move(done));
+}
+
+void restore_thread(RestoreRequest request) {
+  const Apartment apartment;
+  const HWND dialog = request.dialog;
+  WinPlatform platform;
+  RestoreOutcome outcome =
+      read_backup(utf8(request.archive), utf8(request.data_folder), platform);
+  request = {};
+  util::post_boxed(dialog, WM_APP_BACKUP_DONE, BackupDone{RestoreResult{std::move(outcome)}});
+}
+
+bool start_backup(BackupRequest request) {
+  return util::start_detached(backup_thread, std::move(request));
+}
+
+bool start_restore(RestoreRequest request) {
+  return util::start_detached(restore_thread, std::move(request));
+}
+
+}  // namespace backup
