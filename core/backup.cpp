@@ -9,6 +9,7 @@
 
 #include "core/iconpick.h"
 #include "core/image_header.h"
+#include "core/picture_files.h"
 #include "core/text.h"
 
 namespace backup {
@@ -307,16 +308,7 @@ bool is_in_folder(std::string_view path, std::string_view folder) {
   return same_path(path.substr(0, last), folder);
 }
 
-bool is_picture_file(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view extension = name.substr(dot + 1);
-  static constexpr std::array<std::string_view, 5> PICTURE_EXTENSIONS = {"jpg", "jpeg", "png",
-                                                                         "gif", "bmp"};
-  return std::ranges::any_of(PICTURE_EXTENSIONS, [extension](std::string_view e) {
-    return text::equals_ignoring_ascii_case(extension, e);
-  });
-}
+bool is_picture_file(std::string_view name) { return pictures::has_picture_extension(name); }
 
 std::vector<std::string> pictures_in_use(const model::Config& config) {
   std::vector<std::string> paths;

@@ -129,8 +129,8 @@ bool any_path_matches(std::string_view path, std::span<const std::string> paths)
 // is not inside it, nor is a path that ends in a separator.
 bool is_in_folder(std::string_view path, std::string_view folder);
 
-// jpg, jpeg, png, gif or bmp after the name's last ".", in any ASCII case; a
-// name whose only "." is its first character has no extension.
+// A picture by its extension (pictures::has_picture_extension): the backup
+// carries what the picture folder keeps.
 bool is_picture_file(std::string_view name);
 
 // The distinct picture paths used as backgrounds: the global background's

@@ -131,4 +131,47 @@ FitSize fit_size(std::uint32_t width, std::uint32_t height, std::uint32_t target
   return {side(std::uint64_t{width} * target / edge), side(std::uint64_t{height} * target / edge)};
 }
 
+std::vector<std::uint32_t> picture_sizes(std::uint32_t width, std::uint32_t height, bool cover) {
+  const std::uint32_t target = cover ? std::min(width, height) : std::max(width, height);
+  std::vector<std::uint32_t> sizes;
+  for (const std::uint32_t size : PICTURE_SIZES)
+    if (size <= target) sizes.push_back(size);
+  if (sizes.empty()) sizes.push_back(PICTURE_SIZES.front());
+  return sizes;
+}
+
+std::optional<std::size_t> source_frame(std::span<const std::optional<FitSize>> frames) {
+  std::optional<std::size_t> chosen;
+  std::uint32_t largest = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i]) continue;
+    const std::uint32_t side = std::max(frames[i]->width, frames[i]->height);
+    if (!chosen || side > largest) {
+      chosen = i;
+      largest = side;
+    }
+  }
+  return chosen;
+}
+
+Placement centre_on_canvas(std::uint32_t width, std::uint32_t height, std::uint32_t side) {
+  Placement at;
+  at.columns = std::min(side, width);
+  at.rows = std::min(side, height);
+  at.from_x = (width - at.columns) / 2;
+  at.from_y = (height - at.rows) / 2;
+  at.to_x = (side - at.columns) / 2;
+  at.to_y = (side - at.rows) / 2;
+  return at;
+}
+
+std::optional<std::vector<std::uint8_t>> exact_square(std::span<const std::uint8_t> premultiplied,
+                                                      std::uint32_t width, std::uint32_t height,
+                                                      std::uint32_t side) {
+  if (width != side || height != side || side == 0 || side > MAX_SIDE) return std::nullopt;
+  const std::size_t bytes = std::size_t{side} * side * 4;
+  if (premultiplied.size() < bytes) return std::nullopt;
+  return unpremultiply(premultiplied.first(bytes));
+}
+
 }  // namespace ico

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/icons.h"
+#include "core/picture_files.h"
 #include "core/shell.h"
 #include "core/text.h"
 
@@ -141,16 +142,7 @@ std::string sanitize_icon_name(std::string_view name) {
   return trimmed.empty() ? std::string("icon") : without_device_name(trimmed);
 }
 
-std::string picture_extensions() {
-  constexpr std::string_view EXTENSIONS[] = {"png", "jpg", "jpeg", "bmp", "gif", "ico", "webp"};
-  std::string filter;
-  for (std::string_view extension : EXTENSIONS) {
-    if (!filter.empty()) filter += ';';
-    filter += "*.";
-    filter += extension;
-  }
-  return filter;
-}
+std::string picture_extensions() { return pictures::filter_patterns(); }
 
 bool needs_copy(std::string_view path, std::string_view folder) {
   if (!is_ico(path)) return false;

@@ -88,7 +88,8 @@ std::string icon_name_from_path(std::string_view path);
 // device name such as CON or LPT1 at the start; "icon" when nothing is left.
 std::string sanitize_icon_name(std::string_view name);
 
-// The open dialog's filter of the picture types that can become icons.
+// The open dialog's patterns of the picture types that can become icons:
+// every picture type (pictures::filter_patterns).
 std::string picture_extensions();
 
 // True when the path names an .ico file outside the folder or its

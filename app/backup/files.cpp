@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/backup/backup.h"
+#include "app/render/ico_make.h"
 #include "app/render/icons.h"
 #include "app/render/pictures.h"
 #include "app/util.h"
@@ -158,23 +159,7 @@ bool WinPlatform::decodes(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::vector<std::uint8_t>> WinPlatform::icon_file(const std::string& path,
                                                                 std::int32_t index) {
-  std::vector<std::vector<std::uint8_t>> straight;
-  std::vector<ico::SquareImage> images;
-  for (std::uint32_t size : {16u, 32u, 48u, 256u}) {
-    const auto image = icons::extract_icon(path, index, size);
-    // A file that offers no icon of this size gives its own; only square
-    // sizes not already taken make an image of the file.
-    if (!image || image->width != image->height || image->width == 0 ||
-        image->width > ico::MAX_SIDE ||
-        std::ranges::any_of(images, [&](const ico::SquareImage& i) { return i.size == image->width; }))
-      continue;
-    straight.push_back(ico::unpremultiply(image->pixels));
-    images.push_back({straight.back(), image->width});
-  }
-  if (images.empty()) return std::nullopt;
-  auto file = ico::write_ico(images);
-  if (!file) return std::nullopt;
-  return std::move(*file);
+  return icons::path_icon_ico(path, index);
 }
 
 std::string WinPlatform::expand(std::string_view path) { return util::expand_env(path); }

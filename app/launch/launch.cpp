@@ -47,8 +47,12 @@ struct ShellTarget {
   std::wstring directory;
 };
 
+// Paths keep their %VAR% references until they are used, and are expanded
+// then as the shell's SEE_MASK_DOENVSUBST would; the same rule as the icons'.
+std::wstring path_at_use(std::string_view path) { return win::to_utf16(util::expand_env(path)); }
+
 std::expected<ShellTarget, std::string> shell_target(const model::Item& tile) {
-  const std::wstring dir = win::to_utf16(tile.dir);
+  const std::wstring dir = path_at_use(tile.dir);
   switch (tile.kind) {
     case model::ItemKind::special_folder: {
       const shell::SpecialFolder folder = shell::special_folder_from_key(tile.target);
@@ -58,11 +62,14 @@ std::expected<ShellTarget, std::string> shell_target(const model::Item& tile) {
     case model::ItemKind::control_panel:
       return ShellTarget{win::to_utf16(shell::CONTROL_PANEL_PATH), dir};
     case model::ItemKind::app: {
-      const std::wstring file = win::to_utf16(tile.target);
+      const std::wstring file = path_at_use(tile.target);
       return ShellTarget{file, tile.dir.empty() ? parent_folder(file) : dir};
     }
-    default:
+    // Percent signs in a URL are its escapes, not variables.
+    case model::ItemKind::url:
       return ShellTarget{win::to_utf16(tile.target), dir};
+    default:
+      return ShellTarget{path_at_use(tile.target), dir};
   }
 }
 
@@ -250,7 +257,7 @@ std::string check_hresult(HRESULT hr) { return win::system_message(static_cast<D
 
 Result open_location(const std::string& path) {
   PIDLIST_ABSOLUTE list = nullptr;
-  const std::wstring wide = win::to_utf16(path);
+  const std::wstring wide = path_at_use(path);
   if (const HRESULT hr = SHParseDisplayName(wide.c_str(), nullptr, &list, 0, nullptr); FAILED(hr))
     return failure(check_hresult(hr));
   const HRESULT opened = SHOpenFolderAndSelectItems(list, 0, nullptr, 0);

@@ -163,7 +163,8 @@ std::optional<Image> item_icon(const model::Item& tile, std::uint32_t size) {
     case ItemKind::app:
     case ItemKind::file:
     case ItemKind::folder:
-      return parsing_name_image(tile.target, size);
+      // The target as the launcher runs it, %VAR% references expanded.
+      return parsing_name_image(util::expand_env(tile.target), size);
     case ItemKind::shell_item:
       return shell_item_image(tile.target, size);
     case ItemKind::control_panel:

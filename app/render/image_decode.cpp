@@ -5,11 +5,10 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 #include <vector>
 
+#include "app/render/file_source.h"
 #include "app/render/icons.h"
 #include "app/render/image_wic.h"
 #include "app/win/handle.h"
@@ -27,57 +26,26 @@ win::ComPtr<IWICImagingFactory> factory() {
   return factory;
 }
 
+win::ComPtr<IWICBitmapDecoder> decoder_from_bytes(IWICImagingFactory* factory,
+                                                  std::span<const std::uint8_t> bytes) {
+  MemorySource source(bytes);
+  if (!factory || bytes.empty() || bytes.size() > MAXDWORD || !header_claims_fit(source))
+    return nullptr;
+  win::ComPtr<IWICStream> stream;
+  win::ComPtr<IWICBitmapDecoder> decoder;
+  // The stream only reads the bytes, and only while the decoder lives.
+  if (FAILED(factory->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size()))) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              &decoder)))
+    return nullptr;
+  return decoder;
+}
+
 }  // namespace wic
 
 namespace {
-
-// A file read through a window of its bytes, so that walking a header byte by
-// byte does not cost a system call each. Opened without sharing for writes:
-// the file the decoder reads is the one whose headers were checked.
-class FileSource final : public ByteSource {
- public:
-  explicit FileSource(const std::filesystem::path& path)
-      : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
-    LARGE_INTEGER size{};
-    if (file_ && GetFileSizeEx(file_.get(), &size))
-      size_ = static_cast<std::uint64_t>(size.QuadPart);
-  }
-  bool is_open() const { return static_cast<bool>(file_); }
-  std::uint64_t size() const override { return size_; }
-
-  bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    if (offset > size_ || out.size() > size_ - offset) return false;
-    if (offset < window_at_ || offset + out.size() > window_at_ + window_.size()) {
-      if (out.size() > WINDOW || !fill(offset)) return false;
-    }
-    std::memcpy(out.data(), window_.data() + (offset - window_at_), out.size());
-    return true;
-  }
-
- private:
-  static constexpr std::size_t WINDOW = 64 * 1024;
-
-  bool fill(std::uint64_t offset) {
-    window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WINDOW, size_ - offset)));
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    if (!ReadFile(file_.get(), window_.data(), static_cast<DWORD>(window_.size()), &got, &at) ||
-        got != window_.size()) {
-      window_.clear();
-      return false;
-    }
-    window_at_ = offset;
-    return true;
-  }
-
-  win::UniqueHandle file_;
-  std::uint64_t size_ = 0;
-  std::uint64_t window_at_ = 0;
-  std::vector<std::uint8_t> window_;
-};
 
 // The first frame at its own size, or scaled down so that its larger side is
 // the limit.
@@ -141,19 +109,9 @@ std::optional<Image> decode_image_file(const std::filesystem::path& path, std::u
 
 std::optional<Image> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                         std::uint32_t max_side) {
-  MemorySource source(bytes);
-  if (!header_claims_fit(source)) return std::nullopt;
   const auto factory = wic::factory();
-  if (!factory || bytes.empty() || bytes.size() > MAXDWORD) return std::nullopt;
-  win::ComPtr<IWICStream> stream;
-  win::ComPtr<IWICBitmapDecoder> decoder;
-  // The stream only reads the bytes, and only during this call.
-  if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
-                                          static_cast<DWORD>(bytes.size()))) ||
-      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              &decoder)))
-    return std::nullopt;
+  const auto decoder = wic::decoder_from_bytes(factory.Get(), bytes);
+  if (!decoder) return std::nullopt;
   return decode_first_frame(factory.Get(), decoder.Get(), max_side);
 }
 

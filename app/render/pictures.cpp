@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/render/file_source.h"
 #include "app/util.h"
 #include "app/win/error.h"
 #include "app/win/handle.h"
@@ -90,41 +91,44 @@ std::optional<std::uint64_t> file_length(const fs::path& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path) {
-  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-      static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX)
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!ReadFile(file.get(), bytes.data() + done, chunk, &n, nullptr)) return std::nullopt;
-    if (n == 0) break;  // shorter than it was a moment ago
-    done += n;
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
-bool holds_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
+// Whether the file holds exactly the content, compared a piece at a time,
+// so that a large picture is never in memory twice.
+bool holds(const fs::path& path, icons::ByteSource& content) {
   const auto length = file_length(path);
-  if (!length || *length != bytes.size()) return false;
-  const auto content = read_whole(path);
-  return content && std::ranges::equal(*content, bytes);
+  if (!length || *length != content.size()) return false;
+  icons::FileSource file(path);
+  return file.is_open() && icons::same_bytes(file, content);
 }
 
-// Writes the bytes to the new file and closes it; a partly written file is
-// removed again. The system's error code, 0 on success.
-DWORD write_whole(util::NewFile& file, std::span<const std::uint8_t> bytes) {
-  DWORD error = util::write_all(file.file.get(), bytes);
+// Copies the content into the new file a piece at a time and closes it; a
+// partly written file is removed again. The system's error code, 0 on
+// success.
+DWORD write_whole(util::NewFile& file, icons::ByteSource& content) {
+  DWORD error = 0;
+  std::vector<std::uint8_t> piece(icons::FileSource::WINDOW);
+  for (std::uint64_t at = 0; at < content.size() && error == 0; at += piece.size()) {
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), content.size() - at));
+    const std::span<std::uint8_t> part = std::span(piece).first(n);
+    error = content.read(at, part) ? util::write_all(file.file.get(), part) : ERROR_READ_FAULT;
+  }
   if (!file.file.close() && error == 0) error = GetLastError();
   if (error) DeleteFileW(file.path.c_str());
   return error;
+}
+
+// Stores the content (see store) from wherever it is read.
+std::expected<fs::path, std::string> store_content(const fs::path& folder, std::wstring_view name,
+                                                   icons::ByteSource& content) {
+  if (const DWORD error = make_folder(folder)) return std::unexpected(win::os_error_text(error));
+  for (const fs::path& existing : list(folder)) {
+    if (holds(existing, content)) return existing;
+  }
+  auto created = util::create_unique_file(folder, name);
+  if (!created) return std::unexpected(win::os_error_text(created.error()));
+  if (const DWORD error = write_whole(*created, content))
+    return std::unexpected(win::os_error_text(error));
+  return std::move(created->path);
 }
 
 struct Listed {
@@ -193,37 +197,42 @@ std::vector<fs::path> list(const fs::path& folder) {
 
 std::expected<fs::path, std::string> store(const fs::path& folder, std::wstring_view name,
                                            std::span<const std::uint8_t> bytes) {
-  if (const DWORD error = make_folder(folder)) return std::unexpected(win::os_error_text(error));
-  for (const fs::path& existing : list(folder)) {
-    if (holds_bytes(existing, bytes)) return existing;
-  }
-  auto created = util::create_unique_file(folder, name);
-  if (!created) return std::unexpected(win::os_error_text(created.error()));
-  if (const DWORD error = write_whole(*created, bytes))
-    return std::unexpected(win::os_error_text(error));
-  return std::move(created->path);
+  icons::MemorySource content(bytes);
+  return store_content(folder, name, content);
 }
 
-std::optional<fs::path> import(const fs::path& picture, const fs::path& folder) {
+std::optional<fs::path> import(const fs::path& picture, const fs::path& folder,
+                               std::uint64_t byte_limit) {
   if (backup::is_in_folder(win::to_utf8(picture.wstring()), win::to_utf8(folder.wstring())))
     return picture;
   const std::wstring path_text = picture.wstring();
   const std::wstring_view name = file_name_of(path_text);
   if (name.empty()) return std::nullopt;
-  const auto bytes = read_whole(picture);
-  if (!bytes) return std::nullopt;
-  auto stored = store(folder, name, *bytes);
+  icons::FileSource content(picture);
+  if (!content.is_open() || content.size() > byte_limit) return std::nullopt;
+  auto stored = store_content(folder, name, content);
   if (!stored) return std::nullopt;
   return std::move(*stored);
 }
 
 bool delete_to_recycle_bin(const fs::path& path) {
+  // A file that is gone, or that another program holds open, cannot be moved
+  // into the bin either; the shell would take that for a folder without a
+  // bin and offer to destroy it.
+  if (!win::UniqueHandle(CreateFileW(path.c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+    return false;
   std::wstring from = path.wstring();
   from.push_back(L'\0');  // a list of one, ended by a second zero
   SHFILEOPSTRUCTW operation{};
   operation.wFunc = FO_DELETE;
   operation.pFrom = from.c_str();
-  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  // Where the folder has no Recycle Bin the shell would destroy the file for
+  // good, silently, though the user agreed only to a move into the bin: it
+  // must ask first.
+  operation.fFlags =
+      FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
   if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return false;
   return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }

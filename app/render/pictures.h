@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/picture_files.h"
 
 namespace pictures {
 
@@ -64,12 +65,16 @@ std::expected<std::filesystem::path, std::string> store(const std::filesystem::p
 // A picture already in the folder gives its own path back; otherwise its
 // bytes are stored in the folder under its file name (a file with equal
 // content is reused, a taken name gets a free variant) and the stored path is
-// given; none when the file cannot be read or stored.
+// given; none when the file cannot be read or stored, or is longer than the
+// byte limit, which is found before any of it is read. The picture is copied
+// and compared a piece at a time, never held in memory whole.
 std::optional<std::filesystem::path> import(const std::filesystem::path& picture,
-                                            const std::filesystem::path& folder);
+                                            const std::filesystem::path& folder,
+                                            std::uint64_t byte_limit = MAX_FILE_BYTES);
 
-// Moves the file to the Recycle Bin without any dialog of the shell; true
-// only when the shell did it and the file is gone.
+// Moves the file to the Recycle Bin without any dialog of the shell, but
+// where the bin cannot take it: the shell then asks before it deletes the
+// file for good. True only when the shell did it and the file is gone.
 bool delete_to_recycle_bin(const std::filesystem::path& path);
 
 }  // namespace pictures

@@ -6,10 +6,13 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <latch>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -87,6 +90,38 @@ void at_once(int count, Work work) {
       work(i);
     });
   for (std::thread& thread : threads) thread.join();
+}
+
+// Sets an environment variable for one scope, and gives it back its old
+// value (or none) at the end.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    wchar_t old[512];
+    const DWORD n = GetEnvironmentVariableW(name, old, 512);
+    if (n > 0 && n < 512) old_ = old;
+    SetEnvironmentVariableW(name, value);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> old_;
+};
+
+// The most memory the process has held so far: its working set and what it
+// committed.
+struct PeakMemory {
+  std::uint64_t working_set = 0;
+  std::uint64_t committed = 0;
+};
+inline PeakMemory peak_memory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return {};
+  return {counters.PeakWorkingSetSize, counters.PeakPagefileUsage};
 }
 
 }  // namespace test

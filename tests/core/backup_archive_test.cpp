@@ -411,7 +411,7 @@ TEST_F(BackupFiles, EachEntryIsWrittenOnceAndIconsAndPicturesKeepTheirOwnMaps) {
     entries.emplace_back(entry, test::one_colour_ico(i + 2));
   }
   // One entry named by an icon record and a picture record: each kind
-  // takes only what it can be.
+  // takes only what it can be, into its own folder (an ICO file is both).
   manifest.icons.push_back({"C:\\both.ico", 0, "files/both.ico", true});
   manifest.pictures.push_back({"C:\\both.jpg", "files/both.ico"});
   manifest.icons.push_back({"C:\\pic.ico", 0, "files/pic.jpg", true});
@@ -429,13 +429,14 @@ TEST_F(BackupFiles, EachEntryIsWrittenOnceAndIconsAndPicturesKeepTheirOwnMaps) {
   const fs::path data = root / "data";
   const auto restored = backup::read_backup(backup_of(manifest, config, entries), as_text(data), platform);
   ASSERT_TRUE(restored) << restored.error();
-  EXPECT_EQ(platform.creations, 1u + 300u + 1u + 1u)
+  EXPECT_EQ(platform.creations, 1u + 300u + 1u + 1u + 1u)
       << "each entry once, each taken name tried once";
   const auto& now = restored->library.tabs[0].items;
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(now[i].icon->file, as_text(data / "files" / "001_same.ico"));
   EXPECT_EQ(now[1000].icon->file, as_text(data / "files" / "both.ico"));
   EXPECT_EQ(now[1001].icon->file, "C:\\pic.ico");
-  EXPECT_EQ(std::get<model::BackgroundImage>(restored->settings.background).path, "C:\\both.jpg");
+  EXPECT_EQ(std::get<model::BackgroundImage>(restored->settings.background).path,
+            as_text(data / "pictures" / "both.ico"));
   EXPECT_EQ(std::get<model::BackgroundImage>(*restored->library.tabs[1].background).path,
             as_text(data / "pictures" / "pic.jpg"));
   const auto files = files_under(data / "files");

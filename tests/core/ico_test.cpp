@@ -8,6 +8,10 @@
 
 namespace ico {
 void PrintTo(const FitSize& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+void PrintTo(const Placement& p, std::ostream* os) {
+  *os << p.columns << " x " << p.rows << " from (" << p.from_x << ", " << p.from_y << ") to ("
+      << p.to_x << ", " << p.to_y << ")";
+}
 }  // namespace ico
 
 namespace {
@@ -216,6 +220,104 @@ TEST(IcoFitSize, ScalesTheChosenSideToTheTarget) {
     EXPECT_EQ(ico::fit_size(c.w, c.h, c.t, c.cover), c.expected)
         << c.w << " x " << c.h << " to " << c.t << (c.cover ? " cover" : " fit");
   }
+}
+
+TEST(IcoPictureSizes, EverySizeThePictureFillsWithoutEnlarging) {
+  using Sizes = std::vector<std::uint32_t>;
+  struct Case {
+    std::uint32_t w, h;
+    bool cover;
+    Sizes expected;
+  };
+  const Case cases[] = {
+      {100, 50, true, {16, 32, 48}},  // the smaller side: 50
+      {100, 50, false, {16, 32, 48, 64}},
+      {50, 100, true, {16, 32, 48}},
+      {10, 10, true, {16}},  // smaller than every size: 16, enlarged
+      {10, 10, false, {16}},
+      {0, 0, false, {16}},
+      {16, 16, true, {16}},
+      {255, 4000, true, {16, 32, 48, 64, 128}},
+      {256, 256, true, {16, 32, 48, 64, 128, 256}},
+      {1, 100000, false, {16, 32, 48, 64, 128, 256}},  // never above 256
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ico::picture_sizes(c.w, c.h, c.cover), c.expected)
+        << c.w << " x " << c.h << (c.cover ? " cover" : " fit");
+  }
+}
+
+TEST(IcoSourceFrame, TheFirstOfTheLargestReadableFrames) {
+  using Frames = std::vector<std::optional<ico::FitSize>>;
+  struct Case {
+    const char* what;
+    Frames frames;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"one frame", {{{10, 20}}}, 0},
+      {"the largest side counts, not the area", {{{16, 16}}, {{48, 1}}, {{32, 32}}}, 1},
+      {"of equal sides the first", {{{16, 16}}, {{48, 48}}, {{20, 48}}, {{48, 48}}}, 1},
+      {"unreadable frames are passed over", {std::nullopt, {{16, 16}}, std::nullopt}, 1},
+      {"a readable frame of no size is still a frame", {{{0, 0}}, std::nullopt}, 0},
+      {"no readable frame", {std::nullopt, std::nullopt}, std::nullopt},
+      {"no frame", {}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ico::source_frame(c.frames), c.expected) << c.what;
+}
+
+TEST(IcoCentreOnCanvas, CutsTheMiddleOrSurroundsItWithClearPixels) {
+  struct Case {
+    std::uint32_t w, h, side;
+    ico::Placement expected;
+  };
+  const Case cases[] = {
+      // 100 x 50 with cover at 48 is 96 x 48: the middle 48 columns remain.
+      {96, 48, 48, {48, 48, 24, 0, 0, 0}},
+      // 100 x 50 fitted into 64 is 64 x 32: rows 16 to 47 of the canvas.
+      {64, 32, 64, {64, 32, 0, 0, 0, 16}},
+      {16, 16, 16, {16, 16, 0, 0, 0, 0}},
+      {5, 3, 16, {5, 3, 0, 0, 5, 6}},  // odd leftovers to the right and the bottom
+      {17, 1, 16, {16, 1, 0, 0, 0, 7}},
+      {48000, 16, 16, {16, 16, 23992, 0, 0, 0}},
+      {0xFFFFFFFF, 1, 256, {256, 1, 2147483519, 0, 0, 127}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ico::centre_on_canvas(c.w, c.h, c.side), c.expected)
+        << c.w << " x " << c.h << " on " << c.side;
+  }
+}
+
+TEST(IcoExactSquare, OnlyAnIconThatCameBackAtTheAskedSize) {
+  const Bytes premultiplied = {64, 32, 0, 128};
+  const Bytes straight = {128, 64, 0, 128};
+  const auto pixels = [](std::uint32_t side, const Bytes& pixel, std::size_t extra = 0) {
+    Bytes out;
+    for (std::size_t i = 0; i < std::size_t{side} * side; ++i)
+      out.insert(out.end(), pixel.begin(), pixel.end());
+    out.resize(out.size() + extra, 9);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Bytes pixels;
+    std::uint32_t w, h, side;
+    std::optional<Bytes> expected;
+  };
+  const Case cases[] = {
+      {"exact", pixels(16, premultiplied), 16, 16, 16, pixels(16, straight)},
+      {"exact at 256", pixels(256, premultiplied), 256, 256, 256, pixels(256, straight)},
+      {"bytes past the square are left out", pixels(2, premultiplied, 3), 2, 2, 2,
+       pixels(2, straight)},
+      {"smaller than asked", pixels(16, premultiplied), 16, 16, 32, std::nullopt},
+      {"larger than asked", pixels(48, premultiplied), 48, 48, 32, std::nullopt},
+      {"not square", pixels(16, premultiplied), 16, 8, 16, std::nullopt},
+      {"fewer pixels than its size", Bytes(16 * 16 * 4 - 1), 16, 16, 16, std::nullopt},
+      {"no pixels", {}, 16, 16, 16, std::nullopt},
+      {"no size", {}, 0, 0, 0, std::nullopt},
+      {"beyond what an icon file holds", pixels(257, premultiplied), 257, 257, 257, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ico::exact_square(c.pixels, c.w, c.h, c.side), c.expected) << c.what;
 }
 
 }  // namespace

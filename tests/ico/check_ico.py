@@ -4,7 +4,9 @@ write: ImageMagick's identify must list every image at its size in file
 order, without a warning, and Pillow must give back each size's pixels
 exactly as they were given.
 
-    check_ico.py WRITE_SAMPLES
+    check_ico.py WRITER [ARG...]
+
+The writer is run with its arguments and the folder to write the samples in.
 """
 import subprocess
 import sys
@@ -55,10 +57,10 @@ def check_sample(folder, name, sides):
 
 
 def main():
-    writer = sys.argv[1]
+    writer = sys.argv[1:]
     with tempfile.TemporaryDirectory(prefix="ico-samples-") as tmp:
         folder = Path(tmp)
-        subprocess.run([writer, str(folder)], check=True)
+        subprocess.run([*writer, str(folder)], check=True)
         samples = [line.split() for line in (folder / "samples.txt").read_text().splitlines()]
         if not samples:
             print("no samples written")

@@ -3,6 +3,7 @@
 #include "app/launch/launch.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,97 @@ TEST_F(Recorder, AnAppTileWithoutAFolderRunsInItsProgramsFolder) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(fs::path(lines[1]), fs::path(recorder_path()).parent_path());
   EXPECT_EQ(lines[2], std::to_wstring(SW_SHOWNORMAL));
+}
+
+// What the shell was handed last. Wine's shell expands variables in every
+// file and folder it is given; Windows' does so only when asked
+// (SEE_MASK_DOENVSUBST), so the launcher must hand them over expanded.
+struct Handed {
+  std::wstring file;
+  std::wstring directory;
+};
+thread_local Handed handed;
+
+BOOL WINAPI recording_execute(SHELLEXECUTEINFOW* info) {
+  handed = {info->lpFile ? info->lpFile : L"", info->lpDirectory ? info->lpDirectory : L""};
+  return ShellExecuteExW(info);
+}
+
+// A tile keeps the %VAR% references it was given; they are expanded when it
+// is run, in its target, its folder and the folder taken from its target.
+TEST_F(Recorder, VariablesInTargetsAndFoldersAreExpandedWhenRun) {
+  const fs::path recorder = recorder_path();
+  const test::ScopedVariable bin(L"VORLAPAN_TEST_BIN", recorder.parent_path().c_str());
+  const test::ScopedVariable windows(L"VORLAPAN_TEST_WINDOWS", L"C:\\windows");
+  const std::string target = "%VORLAPAN_TEST_BIN%\\" + win::to_utf8(recorder.filename().wstring());
+  struct Case {
+    const char* what;
+    model::ItemKind kind;
+    std::string dir;
+    fs::path ran_in;
+  };
+  const Case cases[] = {
+      {"an app in its program's folder", model::ItemKind::app, "", recorder.parent_path()},
+      {"an app in its own folder", model::ItemKind::app, "%VORLAPAN_TEST_WINDOWS%", L"C:\\windows"},
+      {"a file", model::ItemKind::file, "%VORLAPAN_TEST_WINDOWS%\\system32",
+       L"C:\\windows\\system32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(out_);
+    model::Item tile = app_tile();
+    tile.kind = c.kind;
+    tile.target = target;
+    tile.dir = c.dir;
+    launch::SystemCalls calls = launch::real_system_calls();
+    calls.shell_execute_ex = recording_execute;
+    const auto ran = launch::shell_execute(tile, calls);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(fs::path(handed.file), recorder);
+    EXPECT_EQ(fs::path(handed.directory), c.ran_in);
+    const auto lines = recorded();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(fs::path(lines[1]), c.ran_in);
+  }
+}
+
+// The Explorer window that shows a folder, by the folder's name; null when
+// there is none.
+HWND explorer_showing(const std::wstring& folder_name) {
+  struct Search {
+    const std::wstring& name;
+    HWND found = nullptr;
+  } search{folder_name};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        wchar_t title[MAX_PATH] = {};
+        GetWindowTextW(window, title, MAX_PATH);
+        if (IsWindowVisible(window) && s.name == title) s.found = window;
+        return !s.found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(LaunchOpenLocation, VariablesInThePathAreExpanded) {
+  // As on the launcher thread.
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const fs::path folder = test::fresh_temp_path(L"open-location");
+  fs::create_directories(folder);
+  std::ofstream(folder / L"x.txt") << "x";
+  const test::ScopedVariable place(L"VORLAPAN_TEST_PLACE", folder.c_str());
+  const auto opened = launch::open_location("%VORLAPAN_TEST_PLACE%\\x.txt");
+  EXPECT_TRUE(opened) << opened.error();
+  HWND shown = nullptr;
+  for (int i = 0; i < 500 && opened && !(shown = explorer_showing(folder.filename().wstring()));
+       ++i)
+    Sleep(10);
+  EXPECT_TRUE(shown) << "no Explorer window shows " << win::to_utf8(folder.wstring());
+  if (shown) PostMessageW(shown, WM_CLOSE, 0, 0);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  CoUninitialize();
 }
 
 TEST(LaunchFailures, EveryFailureHasItsText) {

@@ -22,6 +22,7 @@
 #include "app/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
+#include "tests/app/render/picture_bytes.h"
 #include "tests/app/support.h"
 
 namespace {
@@ -41,142 +42,18 @@ class Icons : public testing::Test {
 
 // --- Pixels and fixtures ----------------------------------------------------
 
-struct Bgra {
-  std::uint8_t b, g, r, a;
-};
-
-// A w × h image whose pixel (x, y) is colour(x, y), in the given alpha form.
-Image make_image(std::uint32_t w, std::uint32_t h,
-                 const std::function<Bgra(std::uint32_t, std::uint32_t)>& colour) {
-  Image image{Bytes(std::size_t{w} * h * 4), w, h};
-  for (std::uint32_t y = 0; y < h; ++y) {
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const Bgra c = colour(x, y);
-      std::memcpy(&image.pixels[(std::size_t{y} * w + x) * 4], &c, 4);
-    }
-  }
-  return image;
-}
-
-Image solid(std::uint32_t w, std::uint32_t h, Bgra c) {
-  return make_image(w, h, [c](auto, auto) { return c; });
-}
-
-// Straight alpha as encoders take it to premultiplied as decoders give it.
-Image premultiplied(Image image) {
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-    const unsigned a = image.pixels[i + 3];
-    for (int c = 0; c < 3; ++c)
-      image.pixels[i + c] = static_cast<std::uint8_t>((image.pixels[i + c] * a + 127) / 255);
-  }
-  return image;
-}
-
-// Equal sizes, and every byte within the tolerance.
-testing::AssertionResult same_pixels(const std::optional<Image>& got, const Image& expected,
-                                     int tolerance = 0) {
-  if (!got) return testing::AssertionFailure() << "no image";
-  if (got->width != expected.width || got->height != expected.height)
-    return testing::AssertionFailure() << got->width << " x " << got->height << " instead of "
-                                       << expected.width << " x " << expected.height;
-  if (got->pixels.size() != expected.pixels.size())
-    return testing::AssertionFailure()
-           << got->pixels.size() << " bytes instead of " << expected.pixels.size();
-  for (std::size_t i = 0; i < got->pixels.size(); ++i) {
-    if (std::abs(got->pixels[i] - expected.pixels[i]) > tolerance)
-      return testing::AssertionFailure()
-             << "byte " << i << " (pixel " << i / 4 << ") is " << int{got->pixels[i]}
-             << " instead of " << int{expected.pixels[i]};
-  }
-  return testing::AssertionSuccess();
-}
-
-win::ComPtr<IWICImagingFactory> wic_factory() {
-  win::ComPtr<IWICImagingFactory> factory;
-  EXPECT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                         IID_PPV_ARGS(&factory))));
-  return factory;
-}
-
-// The bytes of a file of the container format holding the straight-alpha
-// image, written by the imaging component's encoder.
-Bytes encode(const GUID& container, const Image& image) {
-  const auto factory = wic_factory();
-  win::ComPtr<IStream> stream;
-  win::ComPtr<IWICBitmapEncoder> encoder;
-  win::ComPtr<IWICBitmapFrameEncode> frame;
-  if (!factory || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) ||
-      FAILED(factory->CreateEncoder(container, nullptr, &encoder)) ||
-      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
-      FAILED(frame->SetSize(image.width, image.height)))
-    return {};
-  // A format the encoder does not take is converted from straight BGRA.
-  win::ComPtr<IWICBitmap> bitmap;
-  if (FAILED(factory->CreateBitmapFromMemory(image.width, image.height,
-                                             GUID_WICPixelFormat32bppBGRA, image.width * 4,
-                                             static_cast<UINT>(image.pixels.size()),
-                                             const_cast<BYTE*>(image.pixels.data()), &bitmap)) ||
-      FAILED(frame->WriteSource(bitmap.Get(), nullptr)) || FAILED(frame->Commit()) ||
-      FAILED(encoder->Commit()))
-    return {};
-  HGLOBAL memory = nullptr;
-  if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) return {};
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  const auto* data = static_cast<const std::uint8_t*>(GlobalLock(memory));
-  Bytes bytes(data, data + stat.cbSize.QuadPart);
-  GlobalUnlock(memory);
-  return bytes;
-}
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = v & 0xFF;
-  b[at + 1] = v >> 8;
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
-// One image of an icon file: a 32-bit bitmap with straight alpha, or the
-// bytes of a PNG file.
-struct IcoImage {
-  std::uint32_t side;
-  Bytes data;
-};
-
-IcoImage bitmap_entry(const Image& straight) {
-  const std::uint32_t s = straight.width;
-  Bytes data(40);
-  put32(data, 0, 40);
-  put32(data, 4, s);
-  put32(data, 8, 2 * s);  // colour rows and mask rows
-  put16(data, 12, 1);
-  put16(data, 14, 32);
-  for (std::uint32_t row = s; row-- > 0;)  // bottom row first
-    data.insert(data.end(), straight.pixels.begin() + row * s * 4,
-                straight.pixels.begin() + (row + 1) * s * 4);
-  data.resize(data.size() + s * ((s + 31) / 32) * 4);  // an AND mask that masks nothing
-  return {s, std::move(data)};
-}
-
-// The icon directory: header, one 16-byte entry per image, the images.
-Bytes ico_file(const std::vector<IcoImage>& images) {
-  Bytes file(6 + 16 * images.size());
-  put16(file, 2, 1);
-  put16(file, 4, static_cast<std::uint16_t>(images.size()));
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const std::size_t entry = 6 + 16 * i;
-    file[entry] = file[entry + 1] =
-        images[i].side < 256 ? static_cast<std::uint8_t>(images[i].side) : 0;
-    put16(file, entry + 4, 1);
-    put16(file, entry + 6, 32);
-    put32(file, entry + 8, static_cast<std::uint32_t>(images[i].data.size()));
-    put32(file, entry + 12, static_cast<std::uint32_t>(file.size()));
-    file.insert(file.end(), images[i].data.begin(), images[i].data.end());
-  }
-  return file;
-}
+using test::Bgra;
+using test::bitmap_entry;
+using test::encode;
+using test::ico_file;
+using test::IcoImage;
+using test::make_image;
+using test::premultiplied;
+using test::put16;
+using test::put32;
+using test::same_pixels;
+using test::solid;
+using test::wic_factory;
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
   std::uint32_t crc = 0xFFFFFFFF;
@@ -405,19 +282,6 @@ Bytes gif_claiming(std::uint16_t width, std::uint16_t height) {
   return gif;
 }
 
-// The most memory the process has held so far: its working set and what it
-// committed.
-struct PeakMemory {
-  std::uint64_t working_set = 0;
-  std::uint64_t committed = 0;
-};
-PeakMemory peak_memory() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return {};
-  return {counters.PeakWorkingSetSize, counters.PeakPagefileUsage};
-}
-
 // Small files whose headers claim pictures of a gigabyte or more, or more
 // pixels than their bytes can hold: no image, and no buffer of the claimed
 // size on the way (the process's peak memory stays where it was).
@@ -443,14 +307,14 @@ TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
       {"GIF of 65535 x 65535", gif_claiming(65535, 65535)},
   };
   ASSERT_EQ(cases[0].bytes.size(), 118u);
-  const PeakMemory before = peak_memory();
+  const test::PeakMemory before = test::peak_memory();
   ASSERT_GT(before.working_set, 0u);
   for (const Case& c : cases) {
     EXPECT_EQ(icons::decode_image_bytes(c.bytes, 4096), std::nullopt) << c.what;
     EXPECT_EQ(icons::decode_image_file(write(L"lies.bin", c.bytes), 4096), std::nullopt)
         << c.what << " from a file";
   }
-  const PeakMemory after = peak_memory();
+  const test::PeakMemory after = test::peak_memory();
   constexpr std::uint64_t kSmall = 32 << 20;
   EXPECT_LT(after.working_set - before.working_set, kSmall)
       << before.working_set << " -> " << after.working_set;
@@ -625,31 +489,15 @@ TEST_F(Icons, StockIconsOnlyForTheKindsThatHaveOne) {
   EXPECT_TRUE(square_icon(icons::stock_icon(0, 48), 48));
 }
 
-// Sets an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    wchar_t old[512];
-    const DWORD n = GetEnvironmentVariableW(name, old, 512);
-    if (n > 0 && n < 512) old_ = old;
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-
- private:
-  const wchar_t* name_;
-  std::optional<std::wstring> old_;
-};
-
 TEST_F(Icons, SystemFilesUnderTheSystemRoot) {
   {
-    const ScopedVariable root(L"SystemRoot", L"D:\\W");
+    const test::ScopedVariable root(L"SystemRoot", L"D:\\W");
     EXPECT_EQ(icons::system32_path("%SystemRoot%\\System32\\imageres.dll"),
               "D:\\W\\System32\\imageres.dll");
   }
   const std::array<std::wstring, 2> unusable = {std::wstring(), std::wstring(L"C:\\\xD800x")};
   for (const std::wstring& value : unusable) {
-    const ScopedVariable root(L"SystemRoot", value.empty() ? nullptr : value.c_str());
+    const test::ScopedVariable root(L"SystemRoot", value.empty() ? nullptr : value.c_str());
     EXPECT_EQ(icons::system32_path("%SystemRoot%\\System32\\shell32.dll"),
               "C:\\Windows\\System32\\shell32.dll");
   }

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <expected>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/win/handle.h"
@@ -223,6 +226,58 @@ TEST_F(PictureImport, GivesNothingWhenItCannotReadOrStore) {
   EXPECT_THAT(names_in(folder_), IsEmpty());
 }
 
+// A file of `length` bytes, holding nothing but its length: the file system
+// keeps it without writing it out.
+fs::path sized_file(const fs::path& path, std::uint64_t length) {
+  write_file(path, "");
+  fs::resize_file(path, length);
+  return path;
+}
+
+// A file of exactly the limit is taken; one byte more and it is refused,
+// whatever it holds and without a byte of it being read.
+TEST_F(PictureImport, AFileLongerThanTheLimitIsRefusedBeforeItIsRead) {
+  fs::create_directories(root_ / L"elsewhere");
+  const fs::path at_limit = root_ / L"elsewhere" / L"limit.png";
+  write_file(at_limit, "12345");
+  EXPECT_EQ(pictures::import(at_limit, folder_, 5), folder_ / L"limit.png");
+  write_file(at_limit, "123456");
+  EXPECT_EQ(pictures::import(at_limit, folder_, 5), std::nullopt);
+
+  const fs::path huge =
+      sized_file(root_ / L"elsewhere" / L"huge.png", pictures::MAX_FILE_BYTES + 1);
+  const test::PeakMemory before = test::peak_memory();
+  ASSERT_GT(before.working_set, 0u);
+  EXPECT_EQ(pictures::import(huge, folder_), std::nullopt);
+  const test::PeakMemory after = test::peak_memory();
+  EXPECT_LT(after.committed - before.committed, pictures::MAX_FILE_BYTES / 4);
+  EXPECT_EQ(names_in(folder_), std::set<std::wstring>{L"limit.png"});
+}
+
+// Importing a large picture, and importing it again (compared with the copy
+// already there), never holds the whole of it in memory.
+TEST_F(PictureImport, ALargePictureIsCopiedAndComparedAPieceAtATime) {
+  fs::create_directories(root_ / L"elsewhere");
+  constexpr std::uint64_t length = 48ull << 20;
+  const fs::path large = sized_file(root_ / L"elsewhere" / L"large.bmp", length);
+  {
+    std::fstream end(large, std::ios::binary | std::ios::in | std::ios::out);
+    end.seekp(static_cast<std::streamoff>(length - 4));
+    end << "tail";
+  }
+  const test::PeakMemory before = test::peak_memory();
+  ASSERT_GT(before.working_set, 0u);
+  const auto first = pictures::import(large, folder_);
+  const auto second = pictures::import(large, folder_);
+  const test::PeakMemory after = test::peak_memory();
+  EXPECT_EQ(first, folder_ / L"large.bmp");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(fs::file_size(folder_ / L"large.bmp"), length);
+  EXPECT_EQ(read_file(folder_ / L"large.bmp").substr(length - 4), "tail");
+  EXPECT_LT(after.committed - before.committed, length / 4);
+  EXPECT_LT(after.working_set - before.working_set, length / 4);
+}
+
 using RecycleBin = PictureFolder;
 
 TEST_F(RecycleBin, AnswersYesOnlyWhenTheFileIsGone) {
@@ -241,6 +296,70 @@ TEST_F(RecycleBin, APictureOpenInAnotherProgramStays) {
   ASSERT_TRUE(held);
   EXPECT_FALSE(pictures::delete_to_recycle_bin(picture));
   EXPECT_TRUE(fs::exists(picture));
+}
+
+// What came of deleting a file the Recycle Bin cannot take, with the shell's
+// question answered by the button `answer` (IDYES or IDNO).
+enum Outcome { kAsked = 1, kMoved = 2, kStillThere = 4 };
+int delete_answering(const fs::path& picture, int answer) {
+  std::atomic<bool> done = false;
+  std::atomic<DWORD> thread_id = 0;
+  bool moved = false;
+  std::thread deleting([&] {
+    thread_id = GetCurrentThreadId();
+    moved = pictures::delete_to_recycle_bin(picture);
+    done = true;
+  });
+  while (!thread_id) Sleep(1);
+  bool asked = false;
+  for (int i = 0; i < 1000 && !done && !asked; ++i) {
+    HWND question = nullptr;
+    EnumThreadWindows(
+        thread_id,
+        [](HWND window, LPARAM found) -> BOOL {
+          wchar_t name[16] = {};
+          GetClassNameW(window, name, 16);
+          if (IsWindowVisible(window) && std::wstring_view(name) == L"#32770")
+            *reinterpret_cast<HWND*>(found) = window;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&question));
+    if (question) {
+      asked = true;
+      PostMessageW(GetDlgItem(question, answer), BM_CLICK, 0, 0);
+    }
+    Sleep(10);
+  }
+  deleting.join();
+  return (asked ? kAsked : 0) | (moved ? kMoved : 0) |
+         (GetFileAttributesW(picture.c_str()) != INVALID_FILE_ATTRIBUTES ? kStillThere : 0);
+}
+
+// The user agreed to a move into the Recycle Bin, not to losing the file:
+// where the bin cannot take it, the shell asks before destroying it. Wine
+// keeps its bin in the folder XDG_DATA_HOME names, read once per process,
+// so each case runs in a process of its own with a folder that cannot be.
+TEST_F(RecycleBin, AFileTheBinCannotTakeIsDestroyedOnlyWhenTheUserSaysSo) {
+  struct Case {
+    const char* what;
+    int answer;
+    int outcome;
+  };
+  const Case cases[] = {
+      {"no: it stays", IDNO, kAsked | kStillThere},
+      {"yes: it is gone", IDYES, kAsked | kMoved},
+  };
+  const fs::path picture = folder_ / L"消せない.png";
+  for (const Case& c : cases) {
+    write_file(picture, "x");
+    EXPECT_EXIT(
+        {
+          SetEnvironmentVariableW(L"XDG_DATA_HOME", L"/dev/null/no-bin");
+          std::exit(delete_answering(picture, c.answer));
+        },
+        testing::ExitedWithCode(c.outcome), "")
+        << c.what;
+  }
 }
 
 // --- The built-in pictures --------------------------------------------------
