@@ -378,6 +378,7 @@ props::PropsContext props_context(const WindowState& state, const model::Item& i
   context.hover_border_px = settings.hover_border_px;
   context.tile_gap = settings.tile_gap;
   context.custom_colors = custom_colors_of(settings);
+  context.files_folder = state.data_dir / L"files";
   return context;
 }
 

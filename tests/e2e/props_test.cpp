@@ -111,7 +111,13 @@ TEST_F(E2eProps, ANewTileFromAnEmptyCellIsFilledAndStoredInThatCell) {
   dialog->set_text(IDC_TIP, "ヒント");
   dialog->click(IDC_KEEP_OPEN);
   ASSERT_TRUE(wait_until([&] { return dialog->checked(IDC_KEEP_OPEN); }));
-  const auto saved = press_ok(*dialog);
+  dialog->click(IDOK);
+  const auto question = wait_box();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text(0xFFFF), "C:\\docs\\memo.txt が見つかりません。\nこのまま登録しますか?");
+  question->click(IDYES);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  const auto saved = saved_change();
   ASSERT_TRUE(saved);
   const model::Item* made = item_at(saved->library.tabs[0], 1, 2);
   ASSERT_TRUE(made);

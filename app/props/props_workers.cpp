@@ -1,0 +1,24 @@
+// The workers of the target field's buttons: a shortcut read into a tile,
+// and a page asked for its title and icon.
+#include <windows.h>
+
+#include "app/props/props_state.h"
+#include "core/edit_names.h"
+
+namespace props {
+
+void shortcut_thread(std::string lnk_path, std::filesystem::path files_folder,
+                     dialog::SharedLink link, std::uint32_t generation) {
+  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)files_folder;
+  link->post(WM_APP_PROPS_ITEM_RESOLVED, ItemResolved{generation, edit::item_from_path(lnk_path, false)});
+}
+
+void page_info_thread(std::string url, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation) {
+  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)files_folder;
+  link->post(WM_APP_PROPS_PAGE_INFO, PageInfoAnswer{std::move(url), generation, {}, {}, false});
+}
+
+}  // namespace props

@@ -1,0 +1,205 @@
+// The properties dialog's target field and OK as a user meets them: a typed
+// target left with Tab is probed and switches the kind and the name, OK asks
+// about a path that is not there, and each warning of OK is read from its
+// box with the caret where it then stands.
+#include <string>
+#include <vector>
+
+#include "app/props/props_ids.h"
+#include "tests/e2e/dialog_probe.h"
+#include "tests/e2e/launcher_fixture.h"
+
+namespace e2e {
+namespace {
+
+using model::ItemKind;
+
+class E2ePropsTarget : public MenuLauncherTest {
+ protected:
+  void SetUp() override {
+    MenuLauncherTest::SetUp();
+    if (HasFatalFailure()) return;
+    config_ = model::first_run_config();
+    config_.library.cols = 4;
+    config_.library.rows = 3;
+    config_.library.tabs[0].items = {
+        tile(ItemKind::file, "消えた", "C:\\gone\\old.txt", 0, 0),
+    };
+    start_shown();
+  }
+
+  std::optional<DialogProbe> open_props(std::uint16_t row, std::uint16_t col) {
+    const auto menu = menu_at(cell_point(row, col));
+    if (!menu) return std::nullopt;
+    choose_item(*menu, item_at(config_.library.tabs[0], row, col) ? "プロパティ(&R)" : "新規登録");
+    return wait_dialog(program_->id(), L"プロパティ");
+  }
+
+  std::optional<DialogProbe> wait_box() { return wait_dialog(program_->id(), PRODUCT_NAME); }
+
+  // The id of the control that has the keyboard focus in the dialog's thread.
+  static int focused_id(const DialogProbe& dialog) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog.hwnd(), nullptr), &info)) return 0;
+    return info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0;
+  }
+
+  // Clicks the button and gives the box's text once the box is closed again.
+  std::string box_after_click(const DialogProbe& dialog, int id) {
+    dialog.click(id);
+    const auto box = wait_box();
+    if (!box) return "(no box)";
+    const std::string text = box->text(0xFFFF);
+    close_message_box(box->hwnd());
+    wait_dialog_closed(*box);
+    return text;
+  }
+};
+
+TEST_F(E2ePropsTarget, ATargetLeftWithTabIsProbedAndGivesTheKindAndTheName) {
+  struct Case {
+    const char* typed;
+    const char* cleaned;
+    const char* kind;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"C:\\Windows", "C:\\Windows", "フォルダ", "Windows"},
+      {" \"%SystemRoot%\\notepad.exe\" ", "%SystemRoot%\\notepad.exe", "アプリ", "notepad"},
+      {"C:\\nothing\\x.exe", "C:\\nothing\\x.exe", "アプリ", "x"},
+      {"https://example.com/", "https://example.com/", "URL", "example"},
+      {"ごみ箱", "ごみ箱", "特殊フォルダ", "ごみ箱"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto dialog = open_props(1, 1);
+    ASSERT_TRUE(dialog);
+    dialog->set_text(IDC_TARGET, c.typed);
+    dialog->leave(IDC_TARGET);
+    EXPECT_TRUE(wait_until([&] {
+      return dialog->selected_text(IDC_KIND) == c.kind && dialog->text(IDC_NAME) == c.name;
+    })) << dialog->selected_text(IDC_KIND) << " " << dialog->text(IDC_NAME);
+    EXPECT_EQ(dialog->text(IDC_TARGET), c.cleaned);
+    if (std::string_view(c.kind) == "特殊フォルダ") {
+      EXPECT_EQ(dialog->selected_text(IDC_FOLDER), "ごみ箱");
+      EXPECT_TRUE(dialog->visible(IDC_FOLDER));
+    }
+    dialog->click(IDCANCEL);
+    ASSERT_TRUE(wait_dialog_closed(*dialog));
+  }
+
+  // A kind picked by hand stays, whatever the probe finds.
+  const auto dialog = open_props(1, 1);
+  ASSERT_TRUE(dialog);
+  dialog->select(IDC_KIND, 1);
+  dialog->set_text(IDC_NAME, "手で");
+  dialog->set_text(IDC_TARGET, "C:\\Windows");
+  dialog->leave(IDC_TARGET);
+  dialog->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*dialog)) << "the folder exists: no question";
+  const auto saved = saved_change();
+  ASSERT_TRUE(saved);
+  const model::Item* made = item_at(saved->library.tabs[0], 1, 1);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->kind, ItemKind::file);
+  EXPECT_EQ(made->name, "手で");
+}
+
+TEST_F(E2ePropsTarget, OkAsksAboutAPathThatIsNotThereAndOnlyAboutThat) {
+  const auto dialog = open_props(1, 2);
+  ASSERT_TRUE(dialog);
+  dialog->set_text(IDC_TARGET, "C:\\nothing\\x.exe");
+  dialog->click(IDOK);
+  auto question = wait_box();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text(0xFFFF), "C:\\nothing\\x.exe が見つかりません。\nこのまま登録しますか?");
+  question->click(IDNO);
+  ASSERT_TRUE(wait_dialog_closed(*question));
+  EXPECT_TRUE(dialog->open()) << "No keeps the dialog";
+  EXPECT_TRUE(wait_until([&] { return focused_id(*dialog) == IDC_TARGET; }))
+      << "the caret is in the target field: " << focused_id(*dialog);
+  EXPECT_TRUE(dialog->enabled(IDOK));
+
+  dialog->click(IDOK);
+  question = wait_box();
+  ASSERT_TRUE(question) << "asked again";
+  question->click(IDYES);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  auto saved = saved_change();
+  ASSERT_TRUE(saved);
+  config_ = *saved;
+  const model::Item* made = item_at(saved->library.tabs[0], 1, 2);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->kind, ItemKind::app);
+  EXPECT_EQ(made->target, "C:\\nothing\\x.exe");
+  EXPECT_EQ(made->name, "x");
+
+  // A bare program name found on the search path, OK pressed at once.
+  const auto found = open_props(1, 3);
+  ASSERT_TRUE(found);
+  found->set_text(IDC_TARGET, "notepad");
+  found->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*found)) << "no question";
+  saved = saved_change();
+  ASSERT_TRUE(saved);
+  config_ = *saved;
+  made = item_at(saved->library.tabs[0], 1, 3);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->kind, ItemKind::file);
+  EXPECT_EQ(made->name, "notepad");
+
+  // An unchanged target is not probed, even when it is gone.
+  const auto kept = open_props(0, 0);
+  ASSERT_TRUE(kept);
+  kept->set_text(IDC_NAME, "まだ消えた");
+  kept->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*kept));
+  EXPECT_TRUE(message_boxes(program_->id()).empty());
+  saved = saved_change();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->library.tabs[0].items[0].name, "まだ消えた");
+}
+
+TEST_F(E2ePropsTarget, EachWarningOfOkIsShownAndTheCaretGoesToItsField) {
+  const auto dialog = open_props(2, 0);
+  ASSERT_TRUE(dialog);
+  struct Case {
+    const char* what;
+    int kind;
+    int field;  // filled with the text; 0 for none
+    const char* text;
+    int button;
+    const char* warning;
+    int focus;  // 0: not looked at
+  };
+  const Case cases[] = {
+      {"empty program", 0, IDC_TARGET, "  ", IDOK, "ファイル名を入力してください", 0},
+      {"blank text", 6, IDC_TEXT, "\r\n  \r\n", IDOK, "テキストを入力してください", IDC_TEXT},
+      {"no key", 5, IDC_KEY_TEXT, "", IDOK, "キーを入力してください", IDC_KEY_TEXT},
+      {"unknown key", 5, IDC_KEY_TEXT, "a+nokey", IDOK, "知らないキー名です: nokey", IDC_KEY_TEXT},
+      {"modifier typed", 5, IDC_KEY_TEXT, "Shift+B", IDOK,
+       "修飾キーはチェックで指定してください: Shift", IDC_KEY_TEXT},
+      {"no address to fetch", 4, IDC_TARGET, "", IDC_BROWSE,
+       "http:// か https:// の URL を入力してください", 0},
+      {"an address with a blank inside", 4, IDC_TARGET, "http://a b/", IDC_BROWSE,
+       "http:// か https:// の URL を入力してください", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialog->select(IDC_KIND, c.kind);
+    if (c.field) dialog->set_text(c.field, c.text);
+    EXPECT_EQ(box_after_click(*dialog, c.button), c.warning);
+    EXPECT_TRUE(dialog->open());
+    if (c.focus) {
+      EXPECT_TRUE(wait_until([&] { return focused_id(*dialog) == c.focus; }))
+          << focused_id(*dialog);
+    }
+  }
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  expect_unsaved();
+}
+
+}  // namespace
+}  // namespace e2e
