@@ -40,26 +40,6 @@ std::optional<model::IconRef> save_icon(const std::filesystem::path& files_folde
   return model::IconRef{win::to_utf8(saved->wstring()), 0};
 }
 
-// A picture made into an icon, or an .ico copied in as it is.
-void icon_file_thread(std::string path, std::filesystem::path files_folder,
-                      dialog::SharedLink link, std::uint32_t generation, bool report) {
-  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const std::filesystem::path file(win::to_utf16(path));
-  std::optional<model::IconRef> icon =
-      save_icon(files_folder, iconpick::icon_name_from_path(path),
-                icons::picture_file_ico(file, pictures::MAX_FILE_BYTES));
-  link->post(WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, report});
-}
-
-// Another tile's icon as the shell draws it, saved under that tile's name.
-void tile_icon_thread(model::Item tile, std::filesystem::path files_folder,
-                      dialog::SharedLink link, std::uint32_t generation) {
-  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::optional<model::IconRef> icon =
-      save_icon(files_folder, iconpick::sanitize_icon_name(tile.name), icons::item_icon_ico(tile));
-  link->post(WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, false});
-}
-
 model::IconRef pick_start(HWND dialog, const PropsState& state) {
   if (state.icon) return *state.icon;
   const ItemKind kind = state.item.kind;
@@ -108,6 +88,26 @@ void from_tile(HWND dialog, PropsState& state) {
 }
 
 }  // namespace
+
+// A picture made into an icon, or an .ico copied in as it is.
+void icon_file_thread(std::string path, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation, bool report) {
+  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const std::filesystem::path file(win::to_utf16(path));
+  std::optional<model::IconRef> icon =
+      save_icon(files_folder, iconpick::icon_name_from_path(path),
+                icons::picture_file_ico(file, pictures::MAX_FILE_BYTES));
+  link->post(WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, report});
+}
+
+// Another tile's icon as the shell draws it, saved under that tile's name.
+void tile_icon_thread(model::Item tile, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation) {
+  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::optional<model::IconRef> icon =
+      save_icon(files_folder, iconpick::sanitize_icon_name(tile.name), icons::item_icon_ico(tile));
+  link->post(WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, false});
+}
 
 void icon_menu(HWND dialog, PropsState& state) {
   RECT button{};

@@ -152,6 +152,12 @@ void icon_menu(HWND dialog, PropsState& state);
 void reset_icon(HWND dialog, PropsState& state);
 void set_icon(HWND dialog, PropsState& state, model::IconRef icon);
 void on_icon_stored(HWND dialog, PropsState& state, LPARAM lparam);
+// The workers that make icon files in the files folder: from a picture (an
+// .ico copied as it is), and from another tile's icon under its name.
+void icon_file_thread(std::string path, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation, bool report);
+void tile_icon_thread(model::Item tile, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation);
 
 // The key rows.
 void fill_key_rows(HWND dialog, const model::Item& item);
