@@ -38,15 +38,6 @@ std::string_view file_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The name with "_" after a device name at its start: a tile named "CON"
-// would otherwise get no icon file.
-std::string without_device_name(std::string_view name) {
-  std::string out(name);
-  if (const std::string_view device = text::device_name_in(name); !device.empty())
-    out.insert(device.size(), "_");
-  return out;
-}
-
 std::string backslashed_lower(std::string_view path) {
   std::string out = text::to_lower(path);
   std::replace(out.begin(), out.end(), '/', '\\');
@@ -139,7 +130,7 @@ std::string icon_name_from_path(std::string_view path) {
 std::string sanitize_icon_name(std::string_view name) {
   const std::string sanitized = text::sanitize_file_name(name);
   const std::string_view trimmed = text::trim_dots_spaces(sanitized);
-  return trimmed.empty() ? std::string("icon") : without_device_name(trimmed);
+  return trimmed.empty() ? std::string("icon") : text::without_device_name(trimmed);
 }
 
 std::string picture_extensions() { return pictures::filter_patterns(); }

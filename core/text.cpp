@@ -316,6 +316,13 @@ std::string_view device_name_in(std::string_view name) {
   return is_device_stem(stem) ? stem : std::string_view();
 }
 
+std::string without_device_name(std::string_view name) {
+  std::string out(name);
+  if (const std::string_view device = device_name_in(name); !device.empty())
+    out.insert(device.size(), "_");
+  return out;
+}
+
 NonemptyLines::iterator::iterator(std::string_view s) : text_(s), at_end_(false) { ++*this; }
 
 NonemptyLines::iterator& NonemptyLines::iterator::operator++() {

@@ -100,6 +100,11 @@ std::string sanitize_file_name(std::string_view s);
 // a file. A view into `name`.
 std::string_view device_name_in(std::string_view name);
 
+// The name with "_" after a device name at its start, so that it opens a
+// file: a tile named "CON" or a site named "nul" would otherwise get no icon
+// file.
+std::string without_device_name(std::string_view name);
+
 // The lines of a text split at "\n", each trimmed of white space, empty ones
 // skipped. Lazy: lines are found while iterating; the views point into the
 // text, which must outlive the range.

@@ -119,17 +119,18 @@ std::vector<std::string> icon_fetch_urls(std::span<const std::string> hrefs,
       urls.push_back(std::move(*url));
   };
   for (const std::string& href : hrefs) {
-    if (urls.size() == MAX_ICON_FETCHES) return urls;
+    if (urls.size() == MAX_ICON_FETCHES) break;
     take(href);
   }
-  if (urls.size() < MAX_ICON_FETCHES) take(FAVICON_HREF);
+  take(FAVICON_HREF);
   return urls;
 }
 
-std::optional<std::string> favicon_service_url(std::string_view host) {
-  if (!is_public_host(host)) return std::nullopt;
+std::optional<std::string> favicon_service_url(std::string_view host,
+                                               const FaviconService& service) {
+  if (!is_plain_service_host(service.host) || !service.may_hear_of(host)) return std::nullopt;
   std::string url = "https://";
-  url += FAVICON_SERVICE_HOST;
+  url += service.host;
   url += "/s2/favicons?domain=";
   url += host;
   url += "&sz=64";
@@ -146,7 +147,7 @@ std::string icon_file_stem(std::string_view name) {
     stem.push_back(kept ? c : '_');
     pos += d.size;
   }
-  return stem;
+  return text::without_device_name(stem);
 }
 
 }  // namespace web

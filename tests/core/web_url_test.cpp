@@ -142,26 +142,31 @@ TEST(WebIconFetches, AreTheDistinctWebUrlsOfTheListThenFaviconAtMostEight) {
       {"other schemes and unresolvable hrefs",
        {"ftp://site/i.png", "file:///c:/i.ico", "javascript:x", "!bad", "HTTP://Other/i.png"},
        {"HTTP://Other/i.png", "https://site/favicon.ico"}},
-      {"seven links leave room for the favicon",
-       {"1", "2", "3", "4", "5", "6", "7"},
+      {"eight links still leave the favicon its place",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
        {"https://site/dir/1", "https://site/dir/2", "https://site/dir/3", "https://site/dir/4",
-        "https://site/dir/5", "https://site/dir/6", "https://site/dir/7", "https://site/favicon.ico"}},
+        "https://site/dir/5", "https://site/dir/6", "https://site/dir/7", "https://site/dir/8",
+        "https://site/favicon.ico"}},
+      {"dropped links take no place",
+       {"!1", "!2", "!3", "!4", "!5", "!6", "!7", "!8", "9", "/favicon.ico"},
+       {"https://site/dir/9", "https://site/favicon.ico"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(web::icon_fetch_urls(c.hrefs, FakeResolver{}), c.expected) << c.name;
   }
 }
 
-TEST(WebIconFetches, AThousandLinksCostEightFetchesAndEightResolutions) {
+TEST(WebIconFetches, AThousandLinksCostEightLinkFetchesAndTheFavicon) {
   std::vector<std::string> hrefs;
   for (int i = 0; i < 1000; ++i) hrefs.push_back("/dead/" + std::to_string(i) + ".png");
   FakeResolver resolver;
   const auto urls = web::icon_fetch_urls(
       hrefs, [&resolver](std::string_view href) { return resolver(href); });
-  ASSERT_EQ(urls.size(), web::MAX_ICON_FETCHES);
+  ASSERT_EQ(urls.size(), web::MAX_ICON_FETCHES + 1);
   EXPECT_EQ(urls.front(), "https://site/dead/0.png");
-  EXPECT_EQ(urls.back(), "https://site/dead/7.png");
-  EXPECT_EQ(resolver.calls, 8);
+  EXPECT_EQ(urls[web::MAX_ICON_FETCHES - 1], "https://site/dead/7.png");
+  EXPECT_EQ(urls.back(), "https://site/favicon.ico");
+  EXPECT_EQ(resolver.calls, 9);
 }
 
 // --- the favicon service ----------------------------------------------------
@@ -172,6 +177,17 @@ TEST(WebFaviconService, AsksTheBuildsServiceForAPublicHostAsGiven) {
   EXPECT_EQ(web::favicon_service_url("[2606:4700::1111]"), service + "[2606:4700::1111]&sz=64");
   EXPECT_EQ(web::favicon_service_url("intranet"), std::nullopt);
   EXPECT_EQ(web::favicon_service_url("evil.example&sz=1#"), std::nullopt);
+}
+
+TEST(WebFaviconService, CanBeAnotherHostWithItsOwnRuleOfWhatItHears) {
+  const web::FaviconService own{"localhost:8443", [](std::string_view) { return true; }};
+  EXPECT_EQ(web::favicon_service_url("intranet", own),
+            "https://localhost:8443/s2/favicons?domain=intranet&sz=64");
+  // A host that would carry a path or a second authority into the request.
+  for (std::string_view bad : {"", "evil.example/x", "user@evil.example", "evil.example?q"}) {
+    const web::FaviconService service{bad, [](std::string_view) { return true; }};
+    EXPECT_EQ(web::favicon_service_url("example.com", service), std::nullopt) << bad;
+  }
 }
 
 TEST(WebFaviconService, HearsOnlyOfPlainPublicHosts) {
@@ -278,6 +294,11 @@ TEST(WebIconFileStem, KeepsOnlyLettersNumeralsDashesAndDots) {
       {"a_b:c", "a_b_c"},
       {"\xFF", "_"},
       {"web", "web"},
+      // Windows would open a device for these, with any extension.
+      {"nul", "nul_"},
+      {"CON.example.com", "CON_.example.com"},
+      {"lpt1", "lpt1_"},
+      {"aux-1.example", "aux-1.example"},
   };
   for (const Case& c : cases) EXPECT_EQ(web::icon_file_stem(c.name), c.stem) << c.name;
 }
