@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/props/props_state.h"
+#include "app/web/page_info.h"
 #include "core/edit_names.h"
 
 namespace props {
@@ -17,8 +18,11 @@ void shortcut_thread(std::string lnk_path, std::filesystem::path files_folder,
 void page_info_thread(std::string url, std::filesystem::path files_folder,
                       dialog::SharedLink link, std::uint32_t generation) {
   (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  (void)files_folder;
-  link->post(WM_APP_PROPS_PAGE_INFO, PageInfoAnswer{std::move(url), generation, {}, {}, false});
+  // The worker fetches what the user typed; the fetch normalises it again.
+  web::PageInfo info = web::fetch_page_info(url, files_folder);
+  link->post(WM_APP_PROPS_PAGE_INFO,
+             PageInfoAnswer{std::move(url), generation, std::move(info.title),
+                            std::move(info.icon_file), info.page_loaded});
 }
 
 }  // namespace props

@@ -6,54 +6,21 @@
 #include <vector>
 
 #include "app/props/props_ids.h"
-#include "tests/e2e/dialog_probe.h"
-#include "tests/e2e/launcher_fixture.h"
+#include "tests/e2e/props_fixture.h"
 
 namespace e2e {
 namespace {
 
 using model::ItemKind;
 
-class E2ePropsTarget : public MenuLauncherTest {
+class E2ePropsTarget : public PropsDialogTest {
  protected:
   void SetUp() override {
-    MenuLauncherTest::SetUp();
+    PropsDialogTest::SetUp();
     if (HasFatalFailure()) return;
-    config_ = model::first_run_config();
-    config_.library.cols = 4;
-    config_.library.rows = 3;
-    config_.library.tabs[0].items = {
-        tile(ItemKind::file, "消えた", "C:\\gone\\old.txt", 0, 0),
-    };
-    start_shown();
-  }
-
-  std::optional<DialogProbe> open_props(std::uint16_t row, std::uint16_t col) {
-    const auto menu = menu_at(cell_point(row, col));
-    if (!menu) return std::nullopt;
-    choose_item(*menu, item_at(config_.library.tabs[0], row, col) ? "プロパティ(&R)" : "新規登録");
-    return wait_dialog(program_->id(), L"プロパティ");
-  }
-
-  std::optional<DialogProbe> wait_box() { return wait_dialog(program_->id(), PRODUCT_NAME); }
-
-  // The id of the control that has the keyboard focus in the dialog's thread.
-  static int focused_id(const DialogProbe& dialog) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog.hwnd(), nullptr), &info)) return 0;
-    return info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0;
-  }
-
-  // Clicks the button and gives the box's text once the box is closed again.
-  std::string box_after_click(const DialogProbe& dialog, int id) {
-    dialog.click(id);
-    const auto box = wait_box();
-    if (!box) return "(no box)";
-    const std::string text = box->text(0xFFFF);
-    close_message_box(box->hwnd());
-    wait_dialog_closed(*box);
-    return text;
+    std::vector<model::Item> items;
+    items.push_back(tile(ItemKind::file, "消えた", "C:\\gone\\old.txt", 0, 0));
+    start_with(std::move(items));
   }
 };
 
@@ -98,7 +65,7 @@ TEST_F(E2ePropsTarget, ATargetLeftWithTabIsProbedAndGivesTheKindAndTheName) {
   dialog->leave(IDC_TARGET);
   dialog->click(IDOK);
   ASSERT_TRUE(wait_dialog_closed(*dialog)) << "the folder exists: no question";
-  const auto saved = saved_change();
+  const auto saved = saved_with_tile(config_, 1, 1);
   ASSERT_TRUE(saved);
   const model::Item* made = item_at(saved->library.tabs[0], 1, 1);
   ASSERT_TRUE(made);
@@ -126,7 +93,7 @@ TEST_F(E2ePropsTarget, OkAsksAboutAPathThatIsNotThereAndOnlyAboutThat) {
   ASSERT_TRUE(question) << "asked again";
   question->click(IDYES);
   ASSERT_TRUE(wait_dialog_closed(*dialog));
-  auto saved = saved_change();
+  auto saved = saved_with_tile(config_, 1, 2);
   ASSERT_TRUE(saved);
   config_ = *saved;
   const model::Item* made = item_at(saved->library.tabs[0], 1, 2);
@@ -141,7 +108,7 @@ TEST_F(E2ePropsTarget, OkAsksAboutAPathThatIsNotThereAndOnlyAboutThat) {
   found->set_text(IDC_TARGET, "notepad");
   found->click(IDOK);
   ASSERT_TRUE(wait_dialog_closed(*found)) << "no question";
-  saved = saved_change();
+  saved = saved_with_tile(config_, 1, 3);
   ASSERT_TRUE(saved);
   config_ = *saved;
   made = item_at(saved->library.tabs[0], 1, 3);
@@ -156,7 +123,7 @@ TEST_F(E2ePropsTarget, OkAsksAboutAPathThatIsNotThereAndOnlyAboutThat) {
   kept->click(IDOK);
   ASSERT_TRUE(wait_dialog_closed(*kept));
   EXPECT_TRUE(message_boxes(program_->id()).empty());
-  saved = saved_change();
+  saved = saved_with_tile(config_, 0, 0);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->library.tabs[0].items[0].name, "まだ消えた");
 }

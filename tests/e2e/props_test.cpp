@@ -13,6 +13,7 @@
 #include "core/shell.h"
 #include "tests/e2e/dialog_probe.h"
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/e2e/props_fixture.h"
 
 namespace e2e {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(E2eProps, ANewTileFromAnEmptyCellIsFilledAndStoredInThatCell) {
   EXPECT_EQ(question->text(0xFFFF), "C:\\docs\\memo.txt が見つかりません。\nこのまま登録しますか?");
   question->click(IDYES);
   ASSERT_TRUE(wait_dialog_closed(*dialog));
-  const auto saved = saved_change();
+  const auto saved = saved_with_tile(config_, 1, 2);
   ASSERT_TRUE(saved);
   const model::Item* made = item_at(saved->library.tabs[0], 1, 2);
   ASSERT_TRUE(made);
