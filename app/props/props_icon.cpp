@@ -54,7 +54,8 @@ void from_file(HWND dialog, PropsState& state) {
   const std::wstring wide = win::to_utf16(start.file);
   std::copy_n(wide.begin(), std::min(wide.size(), ICON_PATH_UNITS - 1), buffer.begin());
   int index = start.index;
-  if (!PickIconDlg(dialog, buffer.data(), static_cast<UINT>(buffer.size()), &index)) return;
+  // 0 is a cancel and -1 a chooser that could not be shown.
+  if (PickIconDlg(dialog, buffer.data(), static_cast<UINT>(buffer.size()), &index) <= 0) return;
   const std::string path = win::to_utf8(std::wstring_view(buffer.data()));
   set_icon(dialog, state, model::IconRef{path, index});
   // An .ico elsewhere is used where it lies until its copy is made.
