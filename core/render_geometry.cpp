@@ -1,6 +1,8 @@
 #include "core/render_geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
 
 namespace render {
@@ -91,6 +93,85 @@ std::array<PointF, 8> outline_offsets(PointF o, std::uint32_t dpi) {
            {o.x - d, o.y + d},
            {o.x, o.y + d},
            {o.x + d, o.y + d}}};
+}
+
+namespace {
+
+// A coordinate as a whole pixel and the place within it; both parts are
+// exact, so copies at the same place compare equal bit for bit.
+struct PixelPlace {
+  std::int64_t whole = 0;
+  float within = 0;
+};
+
+PixelPlace pixel_place(float v) {
+  if (!std::isfinite(v)) return {};
+  const float whole = std::floor(v);
+  return {static_cast<std::int64_t>(whole), v - whole};
+}
+
+std::int32_t saturated(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+NamePlan name_plan(const layout::Rect& tile, PointF origin,
+                   std::optional<std::uint32_t> outline_dpi) {
+  std::array<PointF, MAX_NAME_COPIES> at{};
+  std::size_t count = 0;
+  if (outline_dpi)
+    for (const PointF copy : outline_offsets(origin, *outline_dpi)) at[count++] = copy;
+  const std::size_t fill = count;
+  at[count++] = origin;
+
+  struct Place {
+    PixelPlace x, y;
+  };
+  std::array<Place, MAX_NAME_COPIES> places{};
+  for (std::size_t i = 0; i < count; ++i) places[i] = {pixel_place(at[i].x), pixel_place(at[i].y)};
+  const Place& home = places[fill];
+  // Room around the tile for the copy lying farthest from the fill.
+  std::int64_t room = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    room = std::max({room, std::abs(places[i].x.whole - home.x.whole),
+                     std::abs(places[i].y.whole - home.y.whole)});
+
+  NamePlan plan;
+  plan.count = count;
+  plan.size = {saturated(std::int64_t{tile.right} - tile.left + 2 * room),
+               saturated(std::int64_t{tile.bottom} - tile.top + 2 * room)};
+  // The text's place inside a layer whose top-left pixel lies at the tile's
+  // corner less the room, when the copy is at the fill's whole pixel.
+  const auto inside = [&](const Place& p) {
+    return PointF{p.x.within + static_cast<float>(home.x.whole - tile.left + room),
+                  p.y.within + static_cast<float>(home.y.whole - tile.top + room)};
+  };
+  const auto same_place = [](const Place& a, const Place& b) {
+    return a.x.within == b.x.within && a.y.within == b.y.within;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t layer = plan.layers;
+    // The fill keeps a layer of its own; outline copies share theirs.
+    if (i != fill)
+      for (std::size_t j = 0; j < i; ++j)
+        if (same_place(places[j], places[i])) layer = plan.copies[j].layer;
+    if (layer == plan.layers) plan.origins[plan.layers++] = inside(places[i]);
+    plan.copies[i] = {static_cast<std::uint8_t>(layer),
+                      {saturated(tile.left - room + places[i].x.whole - home.x.whole),
+                       saturated(tile.top - room + places[i].y.whole - home.y.whole)}};
+  }
+  return plan;
+}
+
+LayerPart layer_part(const layout::Rect& tile, layout::Point at, layout::Size size) {
+  const layout::Rect placed{at.x, at.y, saturated(std::int64_t{at.x} + size.width),
+                            saturated(std::int64_t{at.y} + size.height)};
+  const layout::Rect target = layout::intersection(tile, placed);
+  if (layout::is_empty(target)) return {};
+  return {target, {target.left - at.x, target.top - at.y, target.right - at.x,
+                   target.bottom - at.y}};
 }
 
 std::optional<std::size_t> name_units_shown(std::span<const std::uint32_t> line_lengths,

@@ -95,6 +95,44 @@ std::optional<model::Color> name_outline(const model::TileStyle& style,
 // device-independent pixel away.
 std::array<PointF, 8> outline_offsets(PointF origin, std::uint32_t dpi);
 
+// How a name is composed from layers. It is drawn as nine copies, the eight
+// outline copies in the order above and the fill on top, each clipped to the
+// tile. Copies that lie at the same place within a pixel are the same pixels
+// moved by whole pixels, so each such place is drawn once into a transparent
+// layer of its own (the fill always apart, for its colour) and every copy is
+// composed from its layer at a whole-pixel offset, unscaled. Blending a copy
+// composed that way puts on the tile what drawing that copy there puts, so a
+// name composed from kept layers is the name drawn anew.
+inline constexpr std::size_t MAX_NAME_COPIES = 9;
+struct NamePlan {
+  struct Copy {
+    std::uint8_t layer = 0;
+    layout::Point at;  // where the layer's top-left pixel lies on the tile's target
+    bool operator==(const Copy&) const = default;
+  };
+  // Where the text lies inside each layer; the last layer is the fill's.
+  std::array<PointF, MAX_NAME_COPIES> origins{};
+  std::size_t layers = 0;
+  // In the order of drawing; the last copy is the fill.
+  std::array<Copy, MAX_NAME_COPIES> copies{};
+  std::size_t count = 0;
+  layout::Size size;  // of every layer: the tile and room for the outline's offsets
+  bool operator==(const NamePlan&) const = default;
+};
+// The layers of a name whose text starts at origin on the tile's target;
+// with an outline the eight copies lie one DIP at `outline_dpi` away.
+NamePlan name_plan(const layout::Rect& tile, PointF origin,
+                   std::optional<std::uint32_t> outline_dpi);
+
+// The part of a layer composed at `at` that falls inside the tile, as the
+// rectangle on the target and the same pixels in the layer.
+struct LayerPart {
+  layout::Rect target;
+  layout::Rect layer;
+  bool operator==(const LayerPart&) const = default;
+};
+LayerPart layer_part(const layout::Rect& tile, layout::Point at, layout::Size size);
+
 inline constexpr std::size_t MAX_NAME_LINES = 3;
 
 // How many UTF-16 units of a name stay when its layout has more than three

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "app/render/render_resources.h"
 #include "app/win/text.h"
@@ -78,6 +79,57 @@ HRESULT read_frame(ID2D1BitmapRenderTarget* frame, ID2D1Bitmap** bitmap) {
   return frame->GetBitmap(bitmap);
 }
 
+bool of_size(ID2D1BitmapRenderTarget* frame, D2D1_SIZE_U pixels) {
+  const D2D1_SIZE_U now = frame->GetPixelSize();
+  return now.width == pixels.width && now.height == pixels.height;
+}
+
+std::size_t frame_bytes(ID2D1BitmapRenderTarget* frame) {
+  const D2D1_SIZE_U size = frame->GetPixelSize();
+  return std::size_t{size.width} * size.height * 4;
+}
+
+void drop_frames(Renderer& renderer) {
+  renderer.frame.Reset();
+  renderer.shown = {};
+  renderer.kept_frames.clear();
+}
+
+HRESULT make_frame(Renderer& renderer, ID2D1RenderTarget* target, D2D1_SIZE_U pixels,
+                   win::ComPtr<ID2D1BitmapRenderTarget>& frame) {
+  const HRESULT hr = renderer.frame_calls.make_frame(target, pixels, &frame);
+  return SUCCEEDED(hr) && !frame ? E_POINTER : hr;
+}
+
+// Pixel for pixel, without blending.
+HRESULT copy_frame(Renderer& renderer, ID2D1BitmapRenderTarget* from,
+                   ID2D1BitmapRenderTarget* to) {
+  win::ComPtr<ID2D1Bitmap> source;
+  win::ComPtr<ID2D1Bitmap> copy;
+  HRESULT hr = renderer.frame_calls.frame_bitmap(from, &source);
+  if (SUCCEEDED(hr)) hr = renderer.frame_calls.frame_bitmap(to, &copy);
+  if (SUCCEEDED(hr) && (!source || !copy)) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = copy->CopyFromBitmap(nullptr, source.Get(), nullptr);
+  return hr;
+}
+
+// The frame shown so far joins the kept ones as the latest; the oldest go
+// while there are too many or they take too much.
+void keep_shown_frame(Renderer& renderer) {
+  auto& kept = renderer.kept_frames;
+  kept.insert(kept.begin(),
+              KeptFrame{std::move(renderer.frame), std::move(renderer.shown), renderer.frame_tab});
+  renderer.shown = {};
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    bytes += frame_bytes(kept[i].frame.Get());
+    if (i >= MAX_KEPT_FRAMES || bytes > MAX_KEPT_FRAME_BYTES) {
+      kept.resize(i);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 FrameCalls direct_frame_calls() { return {make_opaque_frame, read_frame}; }
@@ -133,26 +185,174 @@ std::expected<ID2D1RenderTarget*, HRESULT> ensure_target(Renderer& renderer,
 
 void discard_target(Renderer& renderer) {
   drop_device_bitmaps(renderer);
-  renderer.frame.Reset();
+  drop_frames(renderer);
+  renderer.names = {};
   renderer.hwnd_target.Reset();
   renderer.target.Reset();
 }
 
 std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
-                                                 layout::Size size) {
+                                                 layout::Size size, std::size_t tab) {
   const D2D1_SIZE_U pixels = pixel_size(size);
-  if (renderer.frame) {
-    const D2D1_SIZE_U now = renderer.frame->GetPixelSize();
-    if (now.width == pixels.width && now.height == pixels.height)
-      return FrameTarget{renderer.frame.Get(), false};
+  // Frames of another window size hold nothing that could be shown again.
+  std::erase_if(renderer.kept_frames,
+                [&](const KeptFrame& kept) { return !of_size(kept.frame.Get(), pixels); });
+  if (renderer.frame && !of_size(renderer.frame.Get(), pixels)) drop_frames(renderer);
+  if (renderer.frame && renderer.frame_tab == tab) return FrameTarget{renderer.frame.Get(), false};
+  if (!renderer.frame) {
+    win::ComPtr<ID2D1BitmapRenderTarget> frame;
+    if (const HRESULT hr = make_frame(renderer, target, pixels, frame); FAILED(hr))
+      return std::unexpected(hr);
+    renderer.frame = frame;
+    renderer.shown = {};
+    renderer.frame_tab = tab;
+    return FrameTarget{renderer.frame.Get(), true};
   }
-  renderer.frame.Reset();
-  win::ComPtr<ID2D1BitmapRenderTarget> frame;
-  const HRESULT hr = renderer.frame_calls.make_frame(target, pixels, &frame);
+  const auto kept = std::find_if(renderer.kept_frames.begin(), renderer.kept_frames.end(),
+                                 [&](const KeptFrame& k) { return k.tab == tab; });
+  if (kept != renderer.kept_frames.end()) {
+    KeptFrame back = std::move(*kept);
+    renderer.kept_frames.erase(kept);
+    keep_shown_frame(renderer);
+    renderer.frame = std::move(back.frame);
+    renderer.shown = std::move(back.shown);
+    renderer.frame_tab = tab;
+    return FrameTarget{renderer.frame.Get(), false};
+  }
+  // A tab not kept starts from the frame shown so far: the chrome and any
+  // cell alike in both need not be drawn again.
+  win::ComPtr<ID2D1BitmapRenderTarget> copy;
+  if (renderer.kept_frames.size() >= MAX_KEPT_FRAMES) {
+    copy = std::move(renderer.kept_frames.back().frame);
+    renderer.kept_frames.pop_back();
+  } else if (const HRESULT hr = make_frame(renderer, target, pixels, copy); FAILED(hr)) {
+    return std::unexpected(hr);
+  }
+  if (const HRESULT hr = copy_frame(renderer, renderer.frame.Get(), copy.Get()); FAILED(hr))
+    return std::unexpected(hr);
+  FrameShown shown = renderer.shown;
+  keep_shown_frame(renderer);
+  renderer.frame = std::move(copy);
+  renderer.shown = std::move(shown);
+  renderer.frame_tab = tab;
+  return FrameTarget{renderer.frame.Get(), false};
+}
+
+namespace {
+
+// A sheet with room for a block of the size, being drawn: the latest one,
+// or a new one when that one is full.
+std::expected<NameSheet*, HRESULT> sheet_with_room(Renderer& renderer, ID2D1RenderTarget* maker,
+                                                   layout::Size block) {
+  NameCache& cache = renderer.names;
+  if (!cache.sheets.empty()) {
+    NameSheet& last = cache.sheets.back();
+    if (last.x + block.width > last.size.width) {
+      last.x = 0;
+      last.y += last.row_height;
+      last.row_height = 0;
+    }
+    if (last.x + block.width <= last.size.width && last.y + block.height <= last.size.height) {
+      if (!last.drawing) {
+        last.target->BeginDraw();
+        last.drawing = true;
+      }
+      return &last;
+    }
+  }
+  // A block larger than a sheet gets a sheet of its own size.
+  NameSheet sheet;
+  sheet.size = {std::max(NAME_SHEET_SIDE, block.width), std::max(NAME_SHEET_SIDE, block.height)};
+  const D2D1_SIZE_U pixels{static_cast<UINT32>(sheet.size.width),
+                           static_cast<UINT32>(sheet.size.height)};
+  const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+  HRESULT hr = maker->CreateCompatibleRenderTarget(
+      nullptr, &pixels, &format, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &sheet.target);
+  if (SUCCEEDED(hr) && !sheet.target) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = sheet.target->GetBitmap(&sheet.bitmap);
+  if (SUCCEEDED(hr) && !sheet.bitmap) hr = E_POINTER;
   if (FAILED(hr)) return std::unexpected(hr);
-  if (!frame) return std::unexpected(E_POINTER);
-  renderer.frame = frame;
-  return FrameTarget{renderer.frame.Get(), true};
+  sheet.id = cache.next_sheet++;
+  cache.bytes += sheet.bytes();
+  sheet.target->BeginDraw();
+  sheet.target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  sheet.drawing = true;
+  cache.sheets.push_back(std::move(sheet));
+  return &cache.sheets.back();
+}
+
+void drop_sheet(NameCache& cache, std::uint64_t id) {
+  std::erase_if(cache.names, [&](const auto& entry) { return entry.second.sheet == id; });
+  std::erase_if(cache.sheets, [&](const NameSheet& sheet) {
+    if (sheet.id != id) return false;
+    cache.bytes -= sheet.bytes();
+    return true;
+  });
+}
+
+}  // namespace
+
+std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1RenderTarget* maker,
+                                                    const NameKey& key) {
+  NameCache& cache = renderer.names;
+  auto found = cache.names.find(key);
+  if (found == cache.names.end()) {
+    auto laid = lay_out_name_layers(renderer.dwrite_factory.Get(), key);
+    if (!laid) return std::unexpected(laid.error());
+    NameLayers& name = laid->name;
+    const layout::Size layer{std::max(1, name.plan.size.width), std::max(1, name.plan.size.height)};
+    const layout::Size block{layer.width * static_cast<std::int32_t>(name.plan.layers),
+                             layer.height};
+    const auto sheet = sheet_with_room(renderer, maker, block);
+    if (!sheet) return std::unexpected(sheet.error());
+    NameSheet& on = **sheet;
+    for (std::size_t i = 0; i < name.plan.layers; ++i) {
+      const layout::Point at{on.x + layer.width * static_cast<std::int32_t>(i), on.y};
+      if (const HRESULT hr = draw_name_layer(on.target.Get(), *laid, key, i, at); FAILED(hr))
+        return std::unexpected(hr);
+      name.layers[i] = on.bitmap;
+      name.in_bitmap[i] = at;
+    }
+    on.x += block.width;
+    on.row_height = std::max(on.row_height, block.height);
+    name.sheet = on.id;
+    found = cache.names.emplace(key, std::move(name)).first;
+  }
+  found->second.used = renderer.paints;
+  for (NameSheet& sheet : cache.sheets)
+    if (sheet.id == found->second.sheet) sheet.used = renderer.paints;
+  return &found->second;
+}
+
+HRESULT finish_names(Renderer& renderer) {
+  NameCache& cache = renderer.names;
+  HRESULT first_error = S_OK;
+  std::vector<std::uint64_t> failed;
+  for (NameSheet& sheet : cache.sheets) {
+    if (!sheet.drawing) continue;
+    sheet.drawing = false;
+    const HRESULT hr = sheet.target->EndDraw(nullptr, nullptr);
+    if (FAILED(hr)) {
+      failed.push_back(sheet.id);
+      if (SUCCEEDED(first_error)) first_error = hr;
+    }
+  }
+  for (const std::uint64_t id : failed) drop_sheet(cache, id);
+  return first_error;
+}
+
+void trim_names(Renderer& renderer) {
+  NameCache& cache = renderer.names;
+  if (cache.bytes <= NameCache::BUDGET_BYTES) return;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> older;  // last use, sheet
+  for (const NameSheet& sheet : cache.sheets)
+    if (sheet.used < renderer.paints) older.emplace_back(sheet.used, sheet.id);
+  std::sort(older.begin(), older.end());
+  // Down to three quarters, so that the next names do not trim again at once.
+  for (const auto& [used, id] : older) {
+    if (cache.bytes <= NameCache::BUDGET_BYTES / 4 * 3) break;
+    drop_sheet(cache, id);
+  }
 }
 
 HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target) {

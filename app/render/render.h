@@ -7,6 +7,7 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -46,6 +47,7 @@ struct TileDisplay {
   model::TileLook tile_look;
   std::uint8_t border_px = 1;
   std::uint8_t hover_border_px = 2;
+  bool operator==(const TileDisplay&) const = default;
 };
 
 TileDisplay tile_display(const model::Settings& settings);
@@ -84,12 +86,19 @@ struct PaintInput {
   std::optional<layout::Cell> hot_cell;
   bool pinned = false;
   bool list_view = false;
+  // How long the paint may draw cells before it leaves the rest to the next
+  // one; none: all of them.
+  std::optional<std::chrono::milliseconds> time_budget;
 };
 
-// Paints the window. When the last frame is still there only the `changed`
-// rectangles (client pixels, those of WM_PAINT's update region) are drawn
-// anew and the rest is kept; with none, or on a new target or window size,
-// all is drawn. A lost device is recreated at the next paint.
+// Paints the window. The renderer keeps the frame it painted and what each
+// part of it (the chrome, the tab strip, the page, every cell or list line)
+// shows, and draws only the parts that would now show something else; the
+// frames of the tabs shown lately are kept too. With `changed` (client
+// pixels, those of WM_PAINT's update region) only such parts that meet it
+// are drawn; a new frame is drawn whole. Gives S_FALSE when the time budget
+// left cells for the next paint. A lost device is recreated at the next
+// paint.
 HRESULT paint(Renderer& renderer, const PaintInput& input,
               std::span<const layout::Rect> changed = {});
 

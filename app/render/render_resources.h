@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/render/render.h"
+#include "app/render/render_cache.h"
 
 namespace render {
 
@@ -55,21 +56,30 @@ struct Renderer {
   win::ComPtr<ID2D1RenderTarget> target;
   win::ComPtr<ID2D1HwndRenderTarget> hwnd_target;
   // The window as last painted, made with the target and of the window's
-  // size. A paint redraws in it only what changed and then puts all of it on
-  // the target, so hovering one tile does not draw the other seventy-nine.
+  // size, and what each of its parts shows. A paint redraws in it only the
+  // parts that would show something else and then puts all of it on the
+  // target, so hovering one tile does not draw the other seventy-nine.
   win::ComPtr<ID2D1BitmapRenderTarget> frame;
+  FrameShown shown;
+  std::size_t frame_tab = 0;  // the tab the frame shows
+  // The frames of the other tabs shown lately, the latest first.
+  std::vector<KeptFrame> kept_frames;
+  NameCache names;
+  std::uint64_t paints = 0;  // counts every paint, for the names' last use
   FrameCalls frame_calls = direct_frame_calls();
 };
 
-// The frame of the window's size, made with the target; `whole` when it is
-// new and so holds nothing yet. The frame shares the target's resources, so
-// the device bitmaps outlive a frame of another size.
+// The frame of the window's size for the tab, made with the target: the
+// tab's kept frame, or else a copy of the frame shown so far, which shares
+// the chrome and perhaps some cells; `whole` when it is new and so holds
+// nothing yet. Frames share the target's resources, so the device bitmaps
+// outlive a frame of another size.
 struct FrameTarget {
   ID2D1BitmapRenderTarget* target = nullptr;
   bool whole = false;
 };
 std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
-                                                 layout::Size size);
+                                                 layout::Size size, std::size_t tab);
 
 // Puts the frame on the window's target, pixel for pixel.
 HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target);
@@ -83,6 +93,63 @@ HRESULT make_format(IDWriteFactory* dwrite, const std::string& face, bool bold, 
 // either changed; on failure the old ones stay.
 HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
                        const model::FontSet& fonts);
+
+// --- Tile names ---------------------------------------------------------------
+
+// The name of the tile as drawn in its cell; none when it shows no name.
+std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& name_font,
+                                const TileDisplay& display, const layout::Layout& layout,
+                                std::uint16_t row, std::uint16_t col);
+// A name laid out for its layers, none drawn yet.
+struct NameLayout {
+  NameLayers name;
+  win::ComPtr<IDWriteTextLayout> text;
+};
+std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite, const NameKey& key);
+// The colour and options a layer of the name is drawn with.
+struct NameLayerLook {
+  model::Color color = 0;
+  D2D1_DRAW_TEXT_OPTIONS options = D2D1_DRAW_TEXT_OPTIONS_NONE;
+};
+NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer);
+// Draws a layer of the name on a target between BeginDraw and EndDraw, the
+// layer's top-left pixel at `at`: its rectangle made transparent, then its
+// text, cut at the layer's bounds.
+HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const NameKey& key,
+                        std::size_t layer, layout::Point at);
+// Ends the drawing of the sheets that names were drawn on. On failure the
+// sheets drawn on go with their names, and the error is given.
+HRESULT finish_names(Renderer& renderer);
+// The name drawn into new layers, made with `maker` so that they can be
+// composed on it and on whatever shares its resources.
+std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
+                                                    IDWriteFactory* dwrite, const NameKey& key);
+// The renderer's layers of the name, drawn when it has none; marked as used
+// by the paint now running.
+std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1RenderTarget* maker,
+                                                    const NameKey& key);
+// Drops the names composed longest ago while all of them pass the budget;
+// what the last paint composed stays.
+void trim_names(Renderer& renderer);
+
+// One cell as draw_tile takes it.
+struct TileArgs {
+  ID2D1RenderTarget* target;
+  const TileDisplay& display;
+  const layout::Layout& layout;
+  std::uint16_t row;
+  std::uint16_t col;
+  const model::Item* item;
+  ID2D1Bitmap* icon;
+  std::int32_t icon_size;
+  TileDrawState state;
+  model::Color marked_color;
+  bool picture_drawn;
+};
+// The tile's name ready to compose: null when the tile shows none, the error
+// when its layers could not be made (the tile then stops before its name).
+using NameResult = std::expected<const NameLayers*, HRESULT>;
+HRESULT draw_tile_from(const TileArgs& args, const NameResult& name);
 
 // Pops the clip on every way out, so that a failure inside cannot leave the
 // frame unbalanced.

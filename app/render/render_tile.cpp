@@ -1,9 +1,13 @@
 // One grid cell: the tile's rounded background, hover highlight, icon, name
 // with its band and outline, and frame. Used by the window and by the
-// properties preview, on whatever target they draw.
+// properties preview, on whatever target they draw. A name is drawn into
+// layers and composed from them (see NamePlan); the window keeps the layers
+// of the names it showed lately.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,54 +156,52 @@ HRESULT lay_out_name(IDWriteFactory* dwrite, const std::wstring& name, IDWriteTe
   return shown ? make(*shown, block.text) : S_OK;
 }
 
-struct NameContext {
-  ID2D1RenderTarget* target;
-  IDWriteFactory* dwrite;
-  const model::FontSpec& name_font;
-  const TileDisplay& display;
-  const layout::Layout& layout;
-  std::uint16_t row;
-  std::uint16_t col;
-};
-
-HRESULT draw_name(const NameContext& c, const model::Item& item, const model::EffectiveLook& look,
-                  const D2D1_ROUNDED_RECT& shape, const D2D1_RECT_F& tile) {
-  const model::TileStyle& style = item.style;
-  const NameFont font = name_font(style, c.name_font, c.layout);
-  win::ComPtr<IDWriteTextFormat> format;
-  HRESULT hr =
-      name_format(c.dwrite, font, name_line(style, c.display.name_line), style.halign, format);
+HRESULT draw_layer(ID2D1RenderTarget* maker, IDWriteTextLayout* text, const PointF origin,
+                   layout::Size size, model::Color color, D2D1_DRAW_TEXT_OPTIONS options,
+                   win::ComPtr<ID2D1Bitmap>& layer) {
+  const D2D1_SIZE_U pixels{static_cast<UINT32>(std::max(1, size.width)),
+                           static_cast<UINT32>(std::max(1, size.height))};
+  const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+  win::ComPtr<ID2D1BitmapRenderTarget> target;
+  HRESULT hr = made(maker->CreateCompatibleRenderTarget(
+                        nullptr, &pixels, &format, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE,
+                        &target),
+                    target);
   if (FAILED(hr)) return hr;
-  // The room is that of a Normal frame in every state, so that a name does
-  // not move when the tile is hovered.
-  const layout::Rect content =
-      layout::tile_content_rect(c.layout, c.row, c.col, c.display.border_px).rect;
-  NameBlock block;
-  const float width = static_cast<float>(std::int64_t{content.right} - content.left);
-  hr = lay_out_name(c.dwrite, win::to_utf16(item.name), format.Get(), width, block);
-  if (FAILED(hr)) return hr;
-  const layout::TextBlock place = layout::align_text_block(
-      content, std::span<const float>(block.heights.data(), block.lines), block.lines,
-      MAX_NAME_LINES, static_cast<std::uint8_t>(style.valign));
-  if (look.band) {
-    hr = draw_text_band(c.target, shape, *look.band, place.y, place.height, band_pad(c.layout));
-    if (FAILED(hr)) return hr;
-  }
-  const AxisClip clip(c.target, tile);
-  const PointF origin{static_cast<float>(content.left), place.y};
-  if (const std::optional<model::Color> outline = name_outline(style, c.display.name_outline)) {
-    win::ComPtr<ID2D1SolidColorBrush> brush;
-    if (hr = solid(c.target, *outline, 1.0f, brush); FAILED(hr)) return hr;
-    // Colour glyphs are left to the fill pass, which draws them over this.
-    for (const PointF at : outline_offsets(origin, c.layout.dpi))
-      c.target->DrawTextLayout({at.x, at.y}, block.text.Get(), brush.Get(),
-                               D2D1_DRAW_TEXT_OPTIONS_NONE);
-  }
   win::ComPtr<ID2D1SolidColorBrush> brush;
-  if (hr = solid(c.target, style.fg.value_or(DEFAULT_NAME_FG), 1.0f, brush); FAILED(hr)) return hr;
-  c.target->DrawTextLayout({origin.x, origin.y}, block.text.Get(), brush.Get(),
-                           D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
-  return S_OK;
+  if (hr = solid(target.Get(), color, 1.0f, brush); FAILED(hr)) return hr;
+  target->BeginDraw();
+  target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  target->DrawTextLayout({origin.x, origin.y}, text, brush.Get(), options);
+  if (hr = target->EndDraw(nullptr, nullptr); FAILED(hr)) return hr;
+  return made(target->GetBitmap(&layer), layer);
+}
+
+// The copies in order, each the part of its layer that falls in the tile, at
+// whole pixels and unscaled: the layer's pixels blend as the copy's would.
+void compose_name(ID2D1RenderTarget* target, const NameLayers& name, const layout::Rect& tile) {
+  for (std::size_t i = 0; i < name.plan.count; ++i) {
+    const NamePlan::Copy& copy = name.plan.copies[i];
+    const LayerPart part = layer_part(tile, copy.at, name.plan.size);
+    if (layout::is_empty(part.target)) continue;
+    const D2D1_RECT_F to = rect_f(part.target);
+    const layout::Point in = name.in_bitmap[copy.layer];
+    const D2D1_RECT_F from = rect_f(layout::Rect{part.layer.left + in.x, part.layer.top + in.y,
+                                                 part.layer.right + in.x, part.layer.bottom + in.y});
+    target->DrawBitmap(name.layers[copy.layer].Get(), &to, 1.0f,
+                       D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
+  }
+}
+
+// Fields mixed one by one, so that keys differing in any one part seldom
+// share a bucket.
+template <class T>
+void mix(std::size_t& seed, const T& value) {
+  seed ^= std::hash<T>{}(value) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+}
+
+void mix_rect(std::size_t& seed, const layout::Rect& r) {
+  for (const std::int32_t v : {r.left, r.top, r.right, r.bottom}) mix(seed, v);
 }
 
 HRESULT draw_background(ID2D1RenderTarget* target, const model::Item* item,
@@ -247,35 +249,148 @@ HRESULT draw_text_band(ID2D1RenderTarget* target, const D2D1_ROUNDED_RECT& tile,
   return S_OK;
 }
 
+std::size_t NameKeyHash::operator()(const NameKey& key) const {
+  std::size_t seed = std::hash<std::string>{}(key.text);
+  mix(seed, key.font.face);
+  mix(seed, std::bit_cast<std::uint32_t>(key.font.px + 0.0f));  // -0 hashes as 0
+  mix(seed, key.font.bold << 1 | key.font.italic);
+  mix(seed, std::bit_cast<std::uint32_t>(key.line + 0.0f));
+  mix(seed, static_cast<int>(key.halign) << 4 | static_cast<int>(key.valign));
+  mix_rect(seed, key.tile);
+  mix_rect(seed, key.content);
+  mix(seed, key.outline ? std::uint64_t{*key.outline} : ~std::uint64_t{0});
+  mix(seed, key.fill);
+  mix(seed, key.dpi);
+  return seed;
+}
+
+std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& name_font,
+                                const TileDisplay& display, const layout::Layout& layout,
+                                std::uint16_t row, std::uint16_t col) {
+  const model::TileStyle& style = item.style;
+  if (!model::effective_look(style, display.tile_look).show_name || item.name.empty())
+    return std::nullopt;
+  // The room is that of a Normal frame in every state, so that a name does
+  // not move when the tile is hovered.
+  return NameKey{item.name,
+                 render::name_font(style, name_font, layout),
+                 name_line(style, display.name_line),
+                 style.halign,
+                 style.valign,
+                 layout::tile_rect(layout, row, col),
+                 layout::tile_content_rect(layout, row, col, display.border_px).rect,
+                 name_outline(style, display.name_outline),
+                 style.fg.value_or(DEFAULT_NAME_FG),
+                 layout.dpi};
+}
+
+std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite,
+                                                       const NameKey& key) {
+  win::ComPtr<IDWriteTextFormat> format;
+  HRESULT hr = name_format(dwrite, key.font, key.line, key.halign, format);
+  if (FAILED(hr)) return std::unexpected(hr);
+  const layout::Rect& content = key.content;
+  NameBlock block;
+  const float width = static_cast<float>(std::int64_t{content.right} - content.left);
+  hr = lay_out_name(dwrite, win::to_utf16(key.text), format.Get(), width, block);
+  if (FAILED(hr)) return std::unexpected(hr);
+  NameLayout laid;
+  laid.text = block.text;
+  NameLayers& name = laid.name;
+  name.block = layout::align_text_block(
+      content, std::span<const float>(block.heights.data(), block.lines), block.lines,
+      MAX_NAME_LINES, static_cast<std::uint8_t>(key.valign));
+  const PointF origin{static_cast<float>(content.left), name.block.y};
+  name.plan = name_plan(key.tile, origin,
+                        key.outline ? std::optional<std::uint32_t>(key.dpi) : std::nullopt);
+  return laid;
+}
+
+NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer) {
+  // Colour glyphs are left to the fill, which is drawn over the outline.
+  if (layer + 1 == plan.layers) return {key.fill, D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT};
+  return {key.outline.value_or(0), D2D1_DRAW_TEXT_OPTIONS_NONE};
+}
+
+HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const NameKey& key,
+                        std::size_t layer, layout::Point at) {
+  const NamePlan& plan = laid.name.plan;
+  const NameLayerLook look = name_layer_look(key, plan, layer);
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (const HRESULT hr = solid(target, look.color, 1.0f, brush); FAILED(hr)) return hr;
+  const auto x = static_cast<float>(at.x);
+  const auto y = static_cast<float>(at.y);
+  // The layer's own bounds, as a bitmap of the layer's size would cut it.
+  const AxisClip clip(target, {x, y, x + static_cast<float>(plan.size.width),
+                               y + static_cast<float>(plan.size.height)});
+  target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  target->DrawTextLayout({x + plan.origins[layer].x, y + plan.origins[layer].y}, laid.text.Get(),
+                         brush.Get(), look.options);
+  return S_OK;
+}
+
+std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
+                                                    IDWriteFactory* dwrite, const NameKey& key) {
+  auto laid = lay_out_name_layers(dwrite, key);
+  if (!laid) return std::unexpected(laid.error());
+  NameLayers& name = laid->name;
+  for (std::size_t i = 0; i < name.plan.layers; ++i) {
+    const NameLayerLook look = name_layer_look(key, name.plan, i);
+    const HRESULT hr = draw_layer(maker, laid->text.Get(), name.plan.origins[i], name.plan.size,
+                                  look.color, look.options, name.layers[i]);
+    if (FAILED(hr)) return std::unexpected(hr);
+  }
+  name.bytes = name.plan.layers * std::size_t{4} *
+               static_cast<std::size_t>(std::max(1, name.plan.size.width)) *
+               static_cast<std::size_t>(std::max(1, name.plan.size.height));
+  return std::move(laid->name);
+}
+
+HRESULT draw_tile_from(const TileArgs& a, const NameResult& name) {
+  const model::EffectiveLook look =
+      a.item ? model::effective_look(a.item->style, a.display.tile_look) : model::EffectiveLook{};
+  // Hot and marked cells always show where they are.
+  const bool frame_hidden = a.state == TileDrawState::normal && (!a.item || !look.show_border);
+  const TileFrame frame = frame_of(a.display, a.layout, a.state, a.marked_color);
+  const D2D1_ROUNDED_RECT shape = rounded(tile_shape(a.layout, a.row, a.col, frame.width));
+  HRESULT hr = draw_background(a.target, a.item, look, shape, a.picture_drawn);
+  if (FAILED(hr)) return hr;
+  if (a.state == TileDrawState::hot) {
+    if (hr = fill_rounded(a.target, shape, WHITE, a.display.hover_light); FAILED(hr)) return hr;
+  }
+  if (a.item && a.icon) {
+    if (hr = draw_icon(a.target, a.layout, a.row, a.col, a.icon, a.icon_size, shape); FAILED(hr))
+      return hr;
+  }
+  if (!name) return name.error();
+  if (const NameLayers* layers = *name) {
+    if (look.band) {
+      hr = draw_text_band(a.target, shape, *look.band, layers->block.y, layers->block.height,
+                          band_pad(a.layout));
+      if (FAILED(hr)) return hr;
+    }
+    compose_name(a.target, *layers, layout::tile_rect(a.layout, a.row, a.col));
+  }
+  if (frame_hidden) return S_OK;
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (hr = solid(a.target, frame.color, 1.0f, brush); FAILED(hr)) return hr;
+  a.target->DrawRoundedRectangle(&shape, brush.Get(), frame.width, nullptr);
+  return S_OK;
+}
+
 HRESULT draw_tile(ID2D1RenderTarget* target, IDWriteFactory* dwrite,
                   const model::FontSpec& name_font, const TileDisplay& display,
                   const layout::Layout& layout, std::uint16_t row, std::uint16_t col,
                   const model::Item* item, ID2D1Bitmap* icon, std::int32_t icon_size,
                   TileDrawState state, model::Color marked_color, bool picture_drawn) {
-  const model::EffectiveLook look =
-      item ? model::effective_look(item->style, display.tile_look) : model::EffectiveLook{};
-  // Hot and marked cells always show where they are.
-  const bool frame_hidden = state == TileDrawState::normal && (!item || !look.show_border);
-  const TileFrame frame = frame_of(display, layout, state, marked_color);
-  const D2D1_ROUNDED_RECT shape = rounded(tile_shape(layout, row, col, frame.width));
-  HRESULT hr = draw_background(target, item, look, shape, picture_drawn);
-  if (FAILED(hr)) return hr;
-  if (state == TileDrawState::hot) {
-    if (hr = fill_rounded(target, shape, WHITE, display.hover_light); FAILED(hr)) return hr;
-  }
-  if (item && icon) {
-    if (hr = draw_icon(target, layout, row, col, icon, icon_size, shape); FAILED(hr)) return hr;
-  }
-  if (item && look.show_name && !item->name.empty()) {
-    const NameContext context{target, dwrite, name_font, display, layout, row, col};
-    hr = draw_name(context, *item, look, shape, rect_f(layout::tile_rect(layout, row, col)));
-    if (FAILED(hr)) return hr;
-  }
-  if (frame_hidden) return S_OK;
-  win::ComPtr<ID2D1SolidColorBrush> brush;
-  if (hr = solid(target, frame.color, 1.0f, brush); FAILED(hr)) return hr;
-  target->DrawRoundedRectangle(&shape, brush.Get(), frame.width, nullptr);
-  return S_OK;
+  const TileArgs args{target, display, layout, row, col,          item,
+                      icon,   icon_size, state, marked_color, picture_drawn};
+  const std::optional<NameKey> key =
+      item ? name_key(*item, name_font, display, layout, row, col) : std::nullopt;
+  if (!key) return draw_tile_from(args, nullptr);
+  const std::expected<NameLayers, HRESULT> layers = draw_name_layers(target, dwrite, *key);
+  if (!layers) return draw_tile_from(args, std::unexpected(layers.error()));
+  return draw_tile_from(args, &*layers);
 }
 
 }  // namespace render

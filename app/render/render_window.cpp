@@ -1,9 +1,15 @@
 // The whole launcher window in one frame: frame, top bar with the pin
 // button, tab strip, and the current tab's page as a list or as the grid.
+// Each of these parts, and each cell and list line, is drawn only when what
+// it would show differs from what the kept frame shows there.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/render/render.h"
 #include "app/render/render_resources.h"
@@ -24,7 +30,7 @@ struct Frame {
   const icons::IconPixelCache& icon_pixels;
   const icons::StockPixelCache& stock_pixels;
   std::size_t tab_count;
-  layout::Rect area;  // what this paint draws anew; the rest is kept
+  layout::Rect area;  // the part being drawn; nothing outside it changes
 };
 
 bool in_area(const Frame& f, const layout::Rect& r) {
@@ -78,31 +84,35 @@ void raised_edges(ID2D1RenderTarget* target, const layout::Rect& r, const Palett
   fill_int_rect(target, {r.right - 1, r.top, r.right, r.bottom}, palette.edge_dark);
 }
 
+// Only what meets the area is drawn: each call costs, even when clipped.
 void draw_frame(const Frame& f) {
   const Palette& p = f.in.palette;
   const std::array<GradientStop, 2> stops{{{0, p.frame_top}, {1, p.frame_bottom}}};
   const auto [top, left, right, bottom] = layout::frame_rects(f.layout);
-  fill_vertical(f.target, top, stops);
-  fill_vertical(f.target, bottom, stops);
-  fill_horizontal(f.target, left, stops);
-  fill_horizontal(f.target, right, stops);
+  if (in_area(f, top)) fill_vertical(f.target, top, stops);
+  if (in_area(f, bottom)) fill_vertical(f.target, bottom, stops);
+  if (in_area(f, left)) fill_horizontal(f.target, left, stops);
+  if (in_area(f, right)) fill_horizontal(f.target, right, stops);
   const layout::Size size = layout::window_size(f.layout);
   const std::int32_t w = size.width;
   const std::int32_t h = size.height;
-  fill_int_rect(f.target, {0, 0, w, 1}, p.edge_dark);
-  fill_int_rect(f.target, {0, 0, 1, h}, p.edge_dark);
-  fill_int_rect(f.target, {0, h - 1, w, h}, p.edge_dark);
-  fill_int_rect(f.target, {w - 1, 0, w, h}, p.edge_dark);
-  // The body lies sunken in the frame.
   const layout::Rect b = layout::body_rect(f.layout);
-  fill_int_rect(f.target, {b.left - 1, b.top - 1, b.right + 1, b.top}, p.edge_dark);
-  fill_int_rect(f.target, {b.left - 1, b.top - 1, b.left, b.bottom + 1}, p.edge_dark);
-  fill_int_rect(f.target, {b.left - 1, b.bottom, b.right + 1, b.bottom + 1}, p.edge_light);
-  fill_int_rect(f.target, {b.right, b.top - 1, b.right + 1, b.bottom + 1}, p.edge_light);
+  const std::pair<layout::Rect, model::Color> lines[] = {
+      {{0, 0, w, 1}, p.edge_dark},
+      {{0, 0, 1, h}, p.edge_dark},
+      {{0, h - 1, w, h}, p.edge_dark},
+      {{w - 1, 0, w, h}, p.edge_dark},
+      // The body lies sunken in the frame.
+      {{b.left - 1, b.top - 1, b.right + 1, b.top}, p.edge_dark},
+      {{b.left - 1, b.top - 1, b.left, b.bottom + 1}, p.edge_dark},
+      {{b.left - 1, b.bottom, b.right + 1, b.bottom + 1}, p.edge_light},
+      {{b.right, b.top - 1, b.right + 1, b.bottom + 1}, p.edge_light},
+  };
+  for (const auto& [line, color] : lines)
+    if (in_area(f, line)) fill_int_rect(f.target, line, color);
 }
 
 void draw_top_bar(const Frame& f) {
-  if (!in_area(f, layout::frame_rects(f.layout)[0])) return;
   const layout::Rect button = layout::button_rect(f.layout);
   const layout::Rect text{f.layout.border, 0, button.left - f.layout.border, f.layout.topbar};
   draw_text_shadowed(f.target, f.renderer.dwrite_factory.Get(), f.in.top_text,
@@ -200,32 +210,35 @@ win::ComPtr<ID2D1Bitmap> icon_for(const Frame& f, const model::Item& item, std::
                      icons::request_key(item, size), static_cast<std::uint8_t>(item.kind));
 }
 
-void draw_list(const Frame& f, const CellItems& cells) {
+layout::Rect list_page(const layout::Layout& l) {
+  const layout::Rect body = layout::body_rect(l);
+  return {body.left, l.topbar + l.tabstrip, body.right, body.bottom};
+}
+
+// The list draws no background colour or picture.
+void draw_list_page(const Frame& f) {
   const Palette& p = f.in.palette;
-  const layout::Rect body = layout::body_rect(f.layout);
-  const layout::Rect page{body.left, f.layout.topbar + f.layout.tabstrip, body.right, body.bottom};
+  const layout::Rect page = list_page(f.layout);
   const std::array<GradientStop, 2> page_stops{{{0, p.list_top}, {1, p.list_bottom}}};
   fill_vertical(f.target, page, page_stops);
   raised_edges(f.target, page, p);
+}
+
+void draw_list_line(const Frame& f, const model::Item& item, std::size_t j) {
+  const Palette& p = f.in.palette;
+  const auto [row, col] = f.in.list_order[j];
+  const std::size_t n = f.in.list_order.size();
   const std::array<GradientStop, 3> hot_stops{{{0, p.accent}, {0.5f, p.accent_mid}, {1, p.accent}}};
-  const std::vector<layout::Cell>& order = f.in.list_order;
-  const std::size_t n = order.size();
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto [row, col] = order[j];
-    const model::Item* item = item_at(cells, row, col);
-    if (!item) continue;
-    const layout::Rect entry = layout::list_entry_rect(f.layout, j, n);
-    if (!in_area(f, entry)) continue;
-    const bool hot = is_hot(f.in, row, col);
-    if (hot) fill_vertical(f.target, entry, hot_stops);
-    if (const auto icon = icon_for(f, *item, f.in.list_icon_px)) {
-      const D2D1_RECT_F box = rect_f(layout::list_icon_rect(f.layout, j, n));
-      f.target->DrawBitmap(icon.Get(), &box, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-    }
-    draw_text(f.target, edit::join_lines(item->name), f.renderer.formats.name.Get(),
-              layout::list_text_rect(f.layout, j, n), hot ? p.accent_text : p.list_text);
-    if (holds(f.in.selected, row, col)) stroke(f.target, inset(entry, 1), SELECTION_FRAME, 2.0f);
+  const layout::Rect entry = layout::list_entry_rect(f.layout, j, n);
+  const bool hot = is_hot(f.in, row, col);
+  if (hot) fill_vertical(f.target, entry, hot_stops);
+  if (const auto icon = icon_for(f, item, f.in.list_icon_px)) {
+    const D2D1_RECT_F box = rect_f(layout::list_icon_rect(f.layout, j, n));
+    f.target->DrawBitmap(icon.Get(), &box, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
   }
+  draw_text(f.target, edit::join_lines(item.name), f.renderer.formats.name.Get(),
+            layout::list_text_rect(f.layout, j, n), hot ? p.accent_text : p.list_text);
+  if (holds(f.in.selected, row, col)) stroke(f.target, inset(entry, 1), SELECTION_FRAME, 2.0f);
 }
 
 win::ComPtr<ID2D1Bitmap> picture_bitmap(const Frame& f, const std::string& path) {
@@ -259,22 +272,19 @@ void draw_picture(ID2D1RenderTarget* target, ID2D1Bitmap* bitmap, const layout::
   target->DrawBitmap(bitmap, &covering, opacity, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
 }
 
-// Gives whether a picture was drawn.
-bool draw_page_background(const Frame& f) {
+// The picture, when there is one, is the device bitmap of the background's.
+void draw_page_background(const Frame& f, ID2D1Bitmap* picture) {
   const layout::Rect area = layout::grid_area_rect(f.layout);
   if (const auto* color = std::get_if<model::BackgroundColor>(&f.in.background)) {
     fill_rect_rgb(f.target, area, color->color);
-    return false;
+    return;
   }
   fill_rect_rgb(f.target, area, EMPTY_PAGE);
-  const auto* picture = std::get_if<model::BackgroundImage>(&f.in.background);
-  if (!picture || !f.in.picture) return false;
-  const auto bitmap = picture_bitmap(f, picture->path);
-  if (!bitmap) return false;
+  const auto* image = std::get_if<model::BackgroundImage>(&f.in.background);
+  if (!image || !picture) return;
   // A filling picture overhangs the page; the clip cuts it.
   const AxisClip clip(f.target, rect_f(area));
-  draw_picture(f.target, bitmap.Get(), area, picture->fit, picture_opacity(picture->opacity));
-  return true;
+  draw_picture(f.target, picture, area, image->fit, picture_opacity(image->opacity));
 }
 
 struct CellState {
@@ -293,92 +303,360 @@ CellState cell_state(const PaintInput& in, std::uint16_t row, std::uint16_t col,
   return {};
 }
 
-void draw_grid(const Frame& f, const CellItems& cells) {
-  const bool picture_drawn = draw_page_background(f);
-  const TileDisplay& display = f.in.tile_display;
-  for (std::uint16_t row = 0; row < f.layout.rows; ++row) {
-    for (std::uint16_t col = 0; col < f.layout.cols; ++col) {
-      if (!in_area(f, layout::cell_rect(f.layout, row, col))) continue;
-      const model::Item* item = item_at(cells, row, col);
-      win::ComPtr<ID2D1Bitmap> icon;
-      std::uint32_t size = 0;
-      if (item && model::effective_look(item->style, display.tile_look).show_icon) {
-        size = icons::tile_icon_size(f.layout, item->style);
-        icon = icon_for(f, *item, size);
+Frame at(const Frame& f, const layout::Rect& area) {
+  Frame part = f;
+  part.area = area;
+  return part;
+}
+
+layout::Rect tab_strip_rect(const layout::Layout& l) {
+  const layout::Rect body = layout::body_rect(l);
+  return {body.left, body.top, body.right, layout::grid_area_rect(l).top};
+}
+
+layout::Rect page_rect(const Frame& f) {
+  return f.in.list_view ? list_page(f.layout) : layout::grid_area_rect(f.layout);
+}
+
+// --- What each part would show now ------------------------------------------
+
+// The device bitmap of the page's picture; none when there is no picture to
+// draw, and then the page is grey.
+win::ComPtr<ID2D1Bitmap> page_picture(const Frame& f) {
+  const auto* picture = std::get_if<model::BackgroundImage>(&f.in.background);
+  if (f.in.list_view || !picture || !f.in.picture) return nullptr;
+  return picture_bitmap(f, picture->path);
+}
+
+PageShown page_shown(const Frame& f, win::ComPtr<ID2D1Bitmap> picture) {
+  const PaintInput& in = f.in;
+  if (in.list_view)
+    return {true,     in.layout, {}, {}, {}, in.fonts.name, in.palette, in.list_icon_px,
+            in.list_order.size()};
+  return {false, in.layout, in.background, {std::move(picture)}, in.tile_display, in.fonts.name,
+          {},    0,         0};
+}
+
+TabStripShown tab_strip_shown(const Frame& f) {
+  const PaintInput& in = f.in;
+  TabStripShown shown{in.layout,   in.palette,     in.fonts.tab, in.fonts.tab_active, {},
+                      in.current_tab, in.hovered_tab, in.tab_insert, std::nullopt};
+  shown.names.reserve(f.tabs.size());
+  for (const model::Tab& tab : f.tabs) shown.names.push_back(tab.name);
+  if (in.drop_target.kind == DropTarget::Kind::tab) shown.drop = in.drop_target.tab;
+  return shown;
+}
+
+CellShown cell_shown(const Frame& f, const CellItems& cells, std::uint16_t row,
+                     std::uint16_t col) {
+  const model::Item* item = item_at(cells, row, col);
+  const CellState state = cell_state(f.in, row, col, item != nullptr);
+  CellShown shown{item != nullptr, {}, {}, {}, 0, state.state, state.frame};
+  if (!item) return shown;
+  shown.name = item->name;
+  shown.style = item->style;
+  if (model::effective_look(item->style, f.in.tile_display.tile_look).show_icon) {
+    const std::uint32_t size = icons::tile_icon_size(f.layout, item->style);
+    shown.icon = {icon_for(f, *item, size)};
+    shown.icon_size = static_cast<std::int32_t>(size);
+  }
+  return shown;
+}
+
+// An entry without a tile leaves its line empty.
+LineShown line_shown(const Frame& f, const CellItems& cells, std::size_t j) {
+  const auto [row, col] = f.in.list_order[j];
+  const model::Item* item = item_at(cells, row, col);
+  if (!item) return {};
+  return {edit::join_lines(item->name), {icon_for(f, *item, f.in.list_icon_px)},
+          is_hot(f.in, row, col), holds(f.in.selected, row, col)};
+}
+
+// The cells of the grid, or the lines of the list, with their rectangles.
+struct Slot {
+  std::size_t index = 0;
+  layout::Rect rect;
+};
+
+std::vector<Slot> page_slots(const Frame& f) {
+  std::vector<Slot> slots;
+  if (f.in.list_view) {
+    const std::size_t n = f.in.list_order.size();
+    slots.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) slots.push_back({j, layout::list_entry_rect(f.layout, j, n)});
+    return slots;
+  }
+  slots.reserve(std::size_t{f.layout.rows} * f.layout.cols);
+  for (std::uint16_t row = 0; row < f.layout.rows; ++row)
+    for (std::uint16_t col = 0; col < f.layout.cols; ++col)
+      slots.push_back({slots.size(), layout::cell_rect(f.layout, row, col)});
+  return slots;
+}
+
+layout::Cell grid_cell(const layout::Layout& l, std::size_t index) {
+  return {static_cast<std::uint16_t>(index / l.cols), static_cast<std::uint16_t>(index % l.cols)};
+}
+
+// --- Drawing the parts --------------------------------------------------------
+
+// What the paint may draw: the parts it was asked for that the window shows.
+struct Reach {
+  std::span<const layout::Rect> changed;  // none: all
+  layout::Rect visible;
+  bool covers(const layout::Rect& r) const {
+    if (layout::is_empty(layout::intersection(r, visible))) return false;
+    if (changed.empty()) return true;
+    return std::any_of(changed.begin(), changed.end(), [&](const layout::Rect& c) {
+      return !layout::is_empty(layout::intersection(r, c));
+    });
+  }
+};
+
+template <class Shown>
+bool due(const std::optional<Shown>& shown, const Shown& wanted, bool reached) {
+  return reached && (!shown || *shown != wanted);
+}
+
+void draw_borders(const Frame& f, const Reach& reach) {
+  const auto rects = layout::frame_rects(f.layout);
+  for (std::size_t i = 1; i < rects.size(); ++i) {
+    if (layout::is_empty(layout::intersection(rects[i], reach.visible))) continue;
+    const AxisClip clip(f.target, rect_f(rects[i]));
+    draw_frame(at(f, rects[i]));
+  }
+}
+
+void draw_tab_strip(const Frame& f) {
+  draw_tabs(f);
+  draw_tab_insert(f);
+  draw_tab_drop(f);
+}
+
+// A cell's or line's own part of the page, under it.
+void draw_page_under(const Frame& f, ID2D1Bitmap* picture) {
+  if (f.in.list_view)
+    draw_list_page(f);
+  else
+    draw_page_background(f, picture);
+}
+
+// Where the time budget ends; none: never.
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+bool past(const Deadline& deadline) {
+  return deadline && std::chrono::steady_clock::now() > *deadline;
+}
+
+struct ReadyCell {
+  std::size_t slot;  // into the page's slots
+  NameResult name = nullptr;
+};
+
+// The names of the cells to draw, made where none is kept, in the order of
+// the cells, for as long as the budget lasts; at least one cell is ready.
+std::vector<ReadyCell> ready_cells(const Frame& f, ID2D1RenderTarget* maker,
+                                   const CellItems& cells, const std::vector<Slot>& slots,
+                                   const std::vector<std::size_t>& due_slots,
+                                   const Deadline& deadline) {
+  std::vector<ReadyCell> ready;
+  ready.reserve(due_slots.size());
+  for (const std::size_t s : due_slots) {
+    if (!ready.empty() && past(deadline)) break;
+    ReadyCell cell{s};
+    if (!f.in.list_view) {
+      const auto [row, col] = grid_cell(f.layout, slots[s].index);
+      if (const model::Item* item = item_at(cells, row, col)) {
+        if (const auto key = name_key(*item, f.in.fonts.name, f.in.tile_display, f.layout, row, col))
+          cell.name = kept_name(f.renderer, maker, *key);
       }
-      const CellState state = cell_state(f.in, row, col, item != nullptr);
-      // A tile that cannot be drawn is left as it is; the others still are.
-      draw_tile(f.target, f.renderer.dwrite_factory.Get(), f.in.fonts.name, display, f.layout, row,
-                col, item, icon.Get(), static_cast<std::int32_t>(size), state.state, state.frame,
-                picture_drawn);
     }
+    ready.push_back(std::move(cell));
   }
+  return ready;
 }
 
-HRESULT draw_areas(Renderer& renderer, ID2D1RenderTarget* target, const PaintInput& input,
-                   std::span<const layout::Rect> areas) {
-  const std::vector<model::Tab> no_tabs;
-  const icons::IconPixelCache no_icons;
-  const icons::StockPixelCache no_stock;
-  const std::vector<model::Tab>& tabs = input.tabs ? *input.tabs : no_tabs;
-  const model::Tab* tab = input.current_tab < tabs.size() ? &tabs[input.current_tab] : nullptr;
-  const CellItems cells = items_by_cell(tab);
+void draw_cell(const Frame& f, const CellItems& cells, const CellShown& shown, std::size_t index,
+               const NameResult& name, bool picture_drawn) {
+  const auto [row, col] = grid_cell(f.layout, index);
+  const TileArgs args{f.target,         f.in.tile_display, f.layout,    row,
+                      col,              item_at(cells, row, col),       shown.icon.bitmap.Get(),
+                      shown.icon_size,  shown.state,       shown.frame, picture_drawn};
+  // A tile that cannot be drawn is left as it is; the others still are.
+  (void)draw_tile_from(args, name);
+}
 
-  target->BeginDraw();
-  for (const layout::Rect& area : areas) {
-    const Frame frame{renderer,
-                      target,
-                      input,
-                      input.layout,
-                      tabs,
-                      input.icon_pixels ? *input.icon_pixels : no_icons,
-                      input.stock_pixels ? *input.stock_pixels : no_stock,
-                      tabs.size(),
-                      area};
-    const AxisClip clip(target, rect_f(area));
-    draw_frame(frame);
-    draw_top_bar(frame);
-    draw_tabs(frame);
-    draw_tab_insert(frame);
-    if (input.list_view)
-      draw_list(frame, cells);
-    else
-      draw_grid(frame, cells);
-    draw_tab_drop(frame);
+// What this paint draws, and what the kept frame will show afterwards.
+class FramePainter {
+ public:
+  FramePainter(const Frame& f, FrameShown& shown, const Reach& reach)
+      : f_(f), shown_(shown), reach_(reach) {}
+
+  // Gives S_FALSE when the budget left cells undrawn.
+  HRESULT paint(ID2D1RenderTarget* maker, const Deadline& deadline) {
+    const CellItems cells = items_by_cell(
+        f_.in.current_tab < f_.tabs.size() ? &f_.tabs[f_.in.current_tab] : nullptr);
+    const win::ComPtr<ID2D1Bitmap> picture = page_picture(f_);
+    const bool picture_drawn = picture != nullptr;
+    const auto frame_rects = layout::frame_rects(f_.layout);
+    const BordersShown borders{f_.layout, f_.in.palette};
+    const TopBarShown top_bar{f_.layout, f_.in.palette, f_.in.fonts.title, f_.in.top_text,
+                              f_.in.pinned};
+    const TabStripShown tab_strip = tab_strip_shown(f_);
+    const PageShown page = page_shown(f_, picture);
+    const bool borders_due =
+        due(shown_.borders, borders,
+            reach_.covers(frame_rects[1]) || reach_.covers(frame_rects[2]) ||
+                reach_.covers(frame_rects[3]));
+    const bool top_bar_due = due(shown_.top_bar, top_bar, reach_.covers(frame_rects[0]));
+    const bool tab_strip_due =
+        due(shown_.tab_strip, tab_strip, reach_.covers(tab_strip_rect(f_.layout)));
+    const bool page_due = due(shown_.page, page, reach_.covers(page_rect(f_)));
+
+    // The page drawn anew covers every cell, seen or not.
+    const std::vector<Slot> slots = page_slots(f_);
+    if (page_due) {
+      shown_.cells.assign(f_.in.list_view ? 0 : slots.size(), std::nullopt);
+      shown_.lines.assign(f_.in.list_view ? slots.size() : 0, std::nullopt);
+    }
+    resize_shown(slots.size());
+    std::vector<std::size_t> due_slots;
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+      const bool reached = page_due ? !layout::is_empty(layout::intersection(slots[s].rect,
+                                                                            reach_.visible))
+                                    : reach_.covers(slots[s].rect);
+      if (!reached) continue;
+      if (want(cells, slots[s])) due_slots.push_back(s);
+    }
+    const std::vector<ReadyCell> ready = ready_cells(f_, maker, cells, slots, due_slots, deadline);
+    // The sheets the names were drawn on are read from below.
+    if (const HRESULT hr = finish_names(f_.renderer); FAILED(hr)) return hr;
+
+    f_.target->BeginDraw();
+    if (borders_due) {
+      draw_borders(f_, reach_);
+      shown_.borders = borders;
+    }
+    if (top_bar_due) {
+      const Frame part = at(f_, frame_rects[0]);
+      const AxisClip clip(f_.target, rect_f(part.area));
+      draw_frame(part);
+      draw_top_bar(part);
+      shown_.top_bar = top_bar;
+    }
+    if (tab_strip_due) {
+      const Frame part = at(f_, tab_strip_rect(f_.layout));
+      const AxisClip clip(f_.target, rect_f(part.area));
+      draw_tab_strip(part);
+      shown_.tab_strip = tab_strip;
+    }
+    if (page_due) {
+      const Frame part = at(f_, page_rect(f_));
+      const AxisClip clip(f_.target, rect_f(part.area));
+      draw_page_under(part, picture.Get());
+      shown_.page = page;
+    }
+    std::size_t drawn = 0;
+    for (const ReadyCell& cell : ready) {
+      if (drawn > 0 && past(deadline)) break;
+      const Slot& slot = slots[cell.slot];
+      const Frame part = at(f_, slot.rect);
+      const AxisClip clip(f_.target, rect_f(slot.rect));
+      if (!page_due) draw_page_under(part, picture.Get());
+      draw_slot(part, cells, slot, cell.name, picture_drawn);
+      ++drawn;
+    }
+    const HRESULT hr = f_.target->EndDraw(nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    return drawn < due_slots.size() ? S_FALSE : S_OK;
   }
-  return target->EndDraw(nullptr, nullptr);
-}
 
-// The parts of the window to draw anew: all of it when nothing says less.
-std::vector<layout::Rect> areas_to_draw(layout::Size size, bool whole,
-                                        std::span<const layout::Rect> changed) {
-  const layout::Rect window{0, 0, size.width, size.height};
-  if (whole || changed.empty()) return {window};
-  std::vector<layout::Rect> areas;
-  for (const layout::Rect& r : changed)
-    if (const layout::Rect area = layout::intersection(r, window); !layout::is_empty(area))
-      areas.push_back(area);
-  return areas;
-}
+ private:
+  // A grid or list of another size shows nothing known in any slot.
+  void resize_shown(std::size_t slots) {
+    if (f_.in.list_view && shown_.lines.size() != slots) shown_.lines.assign(slots, std::nullopt);
+    if (!f_.in.list_view && shown_.cells.size() != slots) shown_.cells.assign(slots, std::nullopt);
+  }
+
+  // Records what the slot would show now; true when it shows something else.
+  bool want(const CellItems& cells, const Slot& slot) {
+    if (f_.in.list_view) {
+      LineShown line = line_shown(f_, cells, slot.index);
+      const bool differs = !shown_.lines[slot.index] || *shown_.lines[slot.index] != line;
+      wanted_lines_.emplace(slot.index, std::move(line));
+      return differs;
+    }
+    const auto [row, col] = grid_cell(f_.layout, slot.index);
+    CellShown cell = cell_shown(f_, cells, row, col);
+    const bool differs = !shown_.cells[slot.index] || *shown_.cells[slot.index] != cell;
+    wanted_cells_.emplace(slot.index, std::move(cell));
+    return differs;
+  }
+
+  void draw_slot(const Frame& part, const CellItems& cells, const Slot& slot,
+                 const NameResult& name, bool picture_drawn) {
+    if (f_.in.list_view) {
+      LineShown& line = wanted_lines_.at(slot.index);
+      const auto [row, col] = f_.in.list_order[slot.index];
+      if (const model::Item* item = item_at(cells, row, col)) draw_list_line(part, *item, slot.index);
+      shown_.lines[slot.index] = std::move(line);
+      return;
+    }
+    CellShown& cell = wanted_cells_.at(slot.index);
+    draw_cell(part, cells, cell, slot.index, name, picture_drawn);
+    shown_.cells[slot.index] = std::move(cell);
+  }
+
+  const Frame& f_;
+  FrameShown& shown_;
+  const Reach& reach_;
+  // What the slots due would show now, by slot.
+  std::unordered_map<std::size_t, CellShown> wanted_cells_;
+  std::unordered_map<std::size_t, LineShown> wanted_lines_;
+};
 
 }  // namespace
 
 HRESULT paint(Renderer& renderer, const PaintInput& input, std::span<const layout::Rect> changed) {
+  const auto started = std::chrono::steady_clock::now();
   const auto target = ensure_target(renderer, input.layout);
   if (!target) return target.error();
   if (const HRESULT hr = ensure_formats(renderer, input.layout, input.fonts); FAILED(hr)) return hr;
   const layout::Size size = layout::window_size(input.layout);
-  const auto frame = ensure_frame(renderer, *target, size);
+  const auto frame = ensure_frame(renderer, *target, size, input.current_tab);
   if (!frame) return frame_failed(renderer, frame.error());
-  const std::vector<layout::Rect> areas = areas_to_draw(size, frame->whole, changed);
-  if (!areas.empty()) {
-    if (const HRESULT hr = draw_areas(renderer, frame->target, input, areas); FAILED(hr)) {
-      // What the frame holds is not to be trusted; the next paint draws anew.
-      renderer.frame.Reset();
-      return end_frame(renderer, hr);
-    }
+  ++renderer.paints;
+
+  const std::vector<model::Tab> no_tabs;
+  const icons::IconPixelCache no_icons;
+  const icons::StockPixelCache no_stock;
+  const std::vector<model::Tab>& tabs = input.tabs ? *input.tabs : no_tabs;
+  const Frame f{renderer,
+                frame->target,
+                input,
+                input.layout,
+                tabs,
+                input.icon_pixels ? *input.icon_pixels : no_icons,
+                input.stock_pixels ? *input.stock_pixels : no_stock,
+                tabs.size(),
+                {0, 0, size.width, size.height}};
+  // Only what the window shows: a window kept inside its work area is
+  // smaller than its layout.
+  const D2D1_SIZE_U shows = (*target)->GetPixelSize();
+  const Reach reach{frame->whole ? std::span<const layout::Rect>() : changed,
+                    {0, 0, std::min(size.width, static_cast<std::int32_t>(shows.width)),
+                     std::min(size.height, static_cast<std::int32_t>(shows.height))}};
+  const Deadline deadline =
+      input.time_budget ? Deadline(started + *input.time_budget) : std::nullopt;
+  const HRESULT drawn = FramePainter(f, renderer.shown, reach).paint(*target, deadline);
+  if (FAILED(drawn)) {
+    // What the frame holds is not to be trusted; the next paint draws anew.
+    renderer.frame.Reset();
+    renderer.shown = {};
+    return end_frame(renderer, drawn);
   }
-  return present_frame(renderer, *target);
+  const HRESULT shown = present_frame(renderer, *target);
+  trim_names(renderer);
+  return FAILED(shown) ? shown : drawn;
 }
 
 }  // namespace render

@@ -261,6 +261,12 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_APP_LAUNCH_ERROR:
       on_launch_error(state, lparam);
       return 0;
+    case WM_APP_PREPARE:
+      on_prepare(state);
+      return 0;
+    case WM_APP_ASK_ICONS:
+      on_ask_icons(state);
+      return 0;
     case WM_APP_ICON_LOADED:
       on_icon_loaded(state, lparam);
       return 0;
@@ -310,6 +316,7 @@ void run(model::Config config, std::filesystem::path data_dir) {
   // Without a renderer the window paints nothing for the whole run.
   if (auto renderer = render::create(state->hwnd)) state->renderer = std::move(*renderer);
   state->icon_queue = icons::start_pool(state->hwnd);
+  PostMessageW(state->hwnd, WM_APP_PREPARE, 0, 0);
   // The tooltip, drop target and hook thread start here as they are built.
   apply_capture_exclusion(*state);
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");

@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,11 @@ inline constexpr UINT WM_APP_TRAY = WM_APP + 6;
 inline constexpr UINT WM_APP_TILES_ADDED = WM_APP + 7;
 inline constexpr UINT WM_APP_FOLDER_LISTED = WM_APP + 8;
 inline constexpr UINT WM_APP_PICTURE_LOADED = WM_APP + 9;
+// Posted to itself while icons of a large library are still to be asked for.
+inline constexpr UINT WM_APP_ASK_ICONS = WM_APP + 12;
+// Posted to itself from the start on while the window, hidden, draws its
+// page ahead of the first show.
+inline constexpr UINT WM_APP_PREPARE = WM_APP + 13;
 
 // Timers and the hot-key of the main window.
 inline constexpr UINT_PTR TIMER_HOOK_WATCHDOG = 1;
@@ -127,6 +134,25 @@ struct WindowState {
     bool operator==(const IconBasis&) const = default;
   };
   std::optional<IconBasis> icons_asked_for;
+  // Where asking for the icons of a basis stopped, for the next turn: a
+  // large library is asked for a slice at a time, so that the window keeps
+  // answering meanwhile.
+  struct IconAsking {
+    IconBasis basis;
+    std::size_t tab = 0;
+    std::size_t item = 0;
+    bool turn_posted = false;  // one WM_APP_ASK_ICONS at a time
+  };
+  std::optional<IconAsking> icons_asking;
+  // Where the tab shown draws each icon key, so that an arriving icon
+  // repaints only the cells or list lines that show it; made again when the
+  // basis or the tab shown changed.
+  struct IconPlaces {
+    IconBasis basis;
+    std::size_t tab = 0;
+    std::unordered_map<icons::IconKey, std::vector<layout::Rect>, icons::IconKeyHash> rects;
+  };
+  std::optional<IconPlaces> icon_places;
   icons::StockPixelCache stock_pixels;
   std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
   std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
@@ -210,7 +236,21 @@ bool on_style_keys(WindowState& state, WPARAM vk);
 void paste_style(WindowState& state, std::vector<edit::CellRef> cells);
 
 // Painting and the image caches behind it (window_paint.cpp).
+// How long one WM_PAINT may draw cells; what is left is drawn by the next,
+// after the messages that came meanwhile.
+inline constexpr std::chrono::milliseconds PAINT_TIME_BUDGET{30};
+// How long one turn may spend asking for icons.
+inline constexpr std::chrono::milliseconds ICON_ASKING_BUDGET{20};
+// Asks for the icons still to be asked for (WM_APP_ASK_ICONS).
+void on_ask_icons(WindowState& state);
+// While the window is hidden: gives it the size it would show at on the
+// primary monitor and draws its page there, a slice per turn, so that the
+// first show finds the device, the fonts and the page made (WM_APP_PREPARE).
+void on_prepare(WindowState& state);
 void on_paint(WindowState& state);
+// Draws the page (only the parts meeting `changed`, when given) within the
+// paint's time budget; true when cells are left for another turn.
+bool paint_page(WindowState& state, std::span<const layout::Rect> changed);
 // What to draw anew when the keyboard focus moved from `from` to where it is
 // now, or the pointer entered or left a tab header; any other change repaints
 // all.

@@ -5,7 +5,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -43,26 +45,85 @@ std::uint32_t icon_size(const layout::Layout& layout, const model::Item& item, b
   return list_view ? icons::list_icon_size(layout) : icons::tile_icon_size(layout, item.style);
 }
 
+void ask_for_icon(WindowState& state, const layout::Layout& layout, const model::Item& item,
+                  bool list_view) {
+  const std::uint32_t size = icon_size(layout, item, list_view);
+  const auto kind = static_cast<std::uint8_t>(item.kind);
+  const icons::StockKey stock{kind, size};
+  // Kinds without a stock icon keep their none, so the shell is not
+  // asked again at every paint.
+  if (!state.stock_pixels.contains(stock))
+    state.stock_pixels.emplace(stock, icons::stock_icon(kind, size));
+  icons::IconKey key = icons::request_key(item, size);
+  if (state.icon_pixels.requested.contains(key)) return;
+  state.icon_pixels.requested.insert(key);
+  icons::enqueue(*state.icon_queue, std::move(key), model::clone_item(item));
+}
+
+// Asks for the icons of every tile of every tab in library order, for as
+// long as the budget lasts; what is left is asked for at the next turn,
+// which the window posts to itself.
 void request_icons(WindowState& state, const layout::Layout& layout, bool list_view) {
   if (!state.icon_queue) return;
   const WindowState::IconBasis basis{state.config_revision(), layout, list_view};
   if (state.icons_asked_for == basis) return;
-  state.icons_asked_for = basis;
-  for (const model::Tab& tab : state.config.library.tabs) {
-    for (const model::Item& item : tab.items) {
-      const std::uint32_t size = icon_size(layout, item, list_view);
-      const auto kind = static_cast<std::uint8_t>(item.kind);
-      const icons::StockKey stock{kind, size};
-      // Kinds without a stock icon keep their none, so the shell is not
-      // asked again at every paint.
-      if (!state.stock_pixels.contains(stock))
-        state.stock_pixels.emplace(stock, icons::stock_icon(kind, size));
-      icons::IconKey key = icons::request_key(item, size);
-      if (state.icon_pixels.requested.contains(key)) continue;
-      state.icon_pixels.requested.insert(key);
-      icons::enqueue(*state.icon_queue, std::move(key), model::clone_item(item));
+  if (!state.icons_asking || !(state.icons_asking->basis == basis))
+    state.icons_asking = WindowState::IconAsking{basis, 0, 0, false};
+  WindowState::IconAsking& at = *state.icons_asking;
+  const auto deadline = std::chrono::steady_clock::now() + ICON_ASKING_BUDGET;
+  const auto& tabs = state.config.library.tabs;
+  for (std::size_t asked = 0; at.tab < tabs.size(); ++at.tab, at.item = 0) {
+    const auto& items = tabs[at.tab].items;
+    for (; at.item < items.size(); ++at.item, ++asked) {
+      // The clock is read now and then: it costs more than a tile.
+      if (asked % 64 == 63 && std::chrono::steady_clock::now() > deadline) {
+        if (!at.turn_posted) at.turn_posted = PostMessageW(state.hwnd, WM_APP_ASK_ICONS, 0, 0);
+        return;
+      }
+      ask_for_icon(state, layout, items[at.item], list_view);
     }
   }
+  state.icons_asking.reset();
+  state.icons_asked_for = basis;
+}
+
+// The cells (or list lines) of the tab shown that draw each icon key, as the
+// painter draws them: tiles inside the grid whose look shows the icon, or
+// every line of the list.
+WindowState::IconPlaces icon_places(const WindowState& state, const layout::Layout& layout,
+                                    bool list_view) {
+  WindowState::IconPlaces places{{state.config_revision(), layout, list_view}, current_tab(state),
+                                 {}};
+  const model::Tab* tab = shown_tab(state);
+  if (!tab) return places;
+  if (list_view) {
+    const std::vector<layout::Cell> order = edit::occupied_cells(*tab);
+    for (std::size_t j = 0; j < order.size(); ++j) {
+      const auto item = std::find_if(tab->items.begin(), tab->items.end(), [&](const auto& i) {
+        return layout::Cell{i.row, i.col} == order[j];
+      });
+      if (item == tab->items.end()) continue;
+      places.rects[icons::request_key(*item, icons::list_icon_size(layout))].push_back(
+          layout::list_entry_rect(layout, j, order.size()));
+    }
+    return places;
+  }
+  const model::TileLook& look = state.config.settings.tile_look;
+  for (const model::Item& item : tab->items) {
+    if (item.row >= layout.rows || item.col >= layout.cols) continue;
+    if (!model::effective_look(item.style, look).show_icon) continue;
+    places.rects[icons::request_key(item, icons::tile_icon_size(layout, item.style))].push_back(
+        layout::cell_rect(layout, item.row, item.col));
+  }
+  return places;
+}
+
+void place_icons(WindowState& state, const layout::Layout& layout, bool list_view) {
+  const WindowState::IconBasis basis{state.config_revision(), layout, list_view};
+  if (state.icon_places && state.icon_places->basis == basis &&
+      state.icon_places->tab == current_tab(state))
+    return;
+  state.icon_places = icon_places(state, layout, list_view);
 }
 
 void start_picture_loader(WindowState& state, const std::string& path) {
@@ -169,14 +230,28 @@ void invalidate(HWND hwnd, const layout::Rect& r) {
 
 }  // namespace
 
+void on_ask_icons(WindowState& state) {
+  if (state.icons_asking) state.icons_asking->turn_posted = false;
+  request_icons(state, layout_metrics(state), shown_as_list(state));
+}
+
+bool paint_page(WindowState& state, std::span<const layout::Rect> changed) {
+  const layout::Layout layout = layout_metrics(state);
+  const bool list_view = shown_as_list(state);
+  request_icons(state, layout, list_view);
+  place_icons(state, layout, list_view);
+  request_picture(state);
+  if (!state.renderer) return false;
+  render::PaintInput input = paint_input(state);
+  input.time_budget = PAINT_TIME_BUDGET;
+  // A failed frame is drawn again at the next paint; there is nobody to tell.
+  return render::paint(*state.renderer, input, changed) == S_FALSE;
+}
+
 void on_paint(WindowState& state) {
   const std::vector<layout::Rect> changed = update_rects(state.hwnd);
   ValidateRect(state.hwnd, nullptr);
-  request_icons(state, layout_metrics(state), shown_as_list(state));
-  request_picture(state);
-  if (!state.renderer) return;
-  // A failed frame is drawn again at the next paint; there is nobody to tell.
-  (void)render::paint(*state.renderer, paint_input(state), changed);
+  if (paint_page(state, changed)) InvalidateRect(state.hwnd, nullptr, FALSE);
 }
 
 void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from) {
@@ -237,8 +312,14 @@ render::PaintInput paint_input(const WindowState& state) {
 void on_icon_loaded(WindowState& state, LPARAM lparam) {
   const auto result = util::take_boxed<icons::IconResult>(WM_APP_ICON_LOADED, lparam);
   if (!result) return;
+  // Icons of other tabs, or of tiles not drawn, repaint nothing.
+  if (state.shown) {
+    place_icons(state, layout_metrics(state), shown_as_list(state));
+    const auto places = state.icon_places->rects.find(result->key);
+    if (places != state.icon_places->rects.end())
+      for (const layout::Rect& rect : places->second) invalidate(state.hwnd, rect);
+  }
   state.icon_pixels.images.insert_or_assign(std::move(result->key), std::move(result->image));
-  if (state.shown) InvalidateRect(state.hwnd, nullptr, FALSE);
 }
 
 void on_picture_loaded(WindowState& state, LPARAM lparam) {

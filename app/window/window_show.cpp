@@ -95,6 +95,19 @@ bool is_taskbar_or_desktop(HWND root) {
 
 }  // namespace
 
+void on_prepare(WindowState& state) {
+  if (state.shown || !state.renderer) return;
+  state.dpi = primary_monitor_dpi();
+  const layout::Size size = window_size_in(
+      state, work_area_of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  RECT client{};
+  GetClientRect(state.hwnd, &client);
+  if (client.right != size.width || client.bottom != size.height)
+    SetWindowPos(state.hwnd, nullptr, 0, 0, size.width, size.height,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+  if (paint_page(state, {})) PostMessageW(state.hwnd, WM_APP_PREPARE, 0, 0);
+}
+
 void toggle_at(WindowState& state, int x, int y) {
   // Hidden under an open menu or dialog, the window would come back on
   // another tab, or with the tile a dialog edits gone from under it.

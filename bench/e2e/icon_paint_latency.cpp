@@ -1,7 +1,8 @@
 // How long the first show of a window full of tiles takes until the last of
 // their icons is on the screen: 10 × 8 tiles, each with an icon file of its
 // own colour, which the icon workers load while the window shows stock icons.
-// Measured from posting the toggle, over several fresh starts.
+// Measured from posting the toggle, over several fresh starts: at once, and
+// once the start has settled.
 //
 // Runs inside the Wine session of the tests (scripts/with-wine.sh) and uses
 // the data folder of the tests, which it leaves empty.
@@ -124,11 +125,18 @@ bool close_to(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
-std::optional<double> first_show(const model::Config& config) {
+// With `settled`, the summon comes once the program has had a second to
+// itself after its start, as a summon after a start at sign-in does;
+// without, the moment its window exists.
+std::optional<double> first_show(const model::Config& config, bool settled) {
   if (!e2e::wait_until(figures::instance_gone)) return std::nullopt;
   auto program = e2e::Process::start(e2e::program_path());
   const HWND window = program ? e2e::wait_main_window(program->id()) : nullptr;
   if (!window) return std::nullopt;
+  if (settled) {
+    if (!e2e::sync_with(window, 30s)) return std::nullopt;
+    e2e::pump_for(1s);
+  }
   const RECT area = e2e::work_area();
   const auto posted = figures::Clock::now();
   e2e::post_toggle_at(window, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
@@ -159,19 +167,23 @@ int run() {
       std::filesystem::temp_directory_path() / L"vorlapan-icon-bench";
   std::filesystem::create_directories(folder);
   const model::Config config = icon_config(folder);
-  std::vector<double> times;
-  for (int i = 0; i < STARTS; ++i) {
-    e2e::fresh_data_dir();
-    e2e::write_file(e2e::data_dir() / L"config.json", model::config_to_json(config));
-    const auto ms = first_show(config);
-    if (!ms) {
-      std::printf("start %d: the icons did not all appear\n", i);
-      return 1;
+  for (const bool settled : {false, true}) {
+    std::vector<double> times;
+    for (int i = 0; i < STARTS; ++i) {
+      e2e::fresh_data_dir();
+      e2e::write_file(e2e::data_dir() / L"config.json", model::config_to_json(config));
+      const auto ms = first_show(config, settled);
+      if (!ms) {
+        std::printf("start %d: the icons did not all appear\n", i);
+        return 1;
+      }
+      times.push_back(*ms);
     }
-    times.push_back(*ms);
+    figures::print_figure(settled ? "first show 1 s after the start -> last icon on screen"
+                                  : "first show of 10 x 8 tiles -> last icon on screen",
+                          times);
   }
   std::filesystem::remove_all(folder);
-  figures::print_figure("first show of 10 x 8 tiles -> last icon on screen", times);
   return 0;
 }
 

@@ -1,9 +1,9 @@
-// How long one paint of a full launcher window takes: 10 × 8 tiles, each with
-// a two-line name and its icon already decoded, drawn through the renderer
-// into a window of its own, as WM_PAINT would. The first paint makes the
-// target, the formats and the device bitmaps; the figures are those of the
-// repaints after it: a whole one (an icon arrival, a tab switch) and the
-// one of hovering (the top bar and the cells the focus left and entered).
+// How long the paints of a full launcher window take: three tabs of 10 × 8
+// tiles, each with a two-line outlined name and its icon already decoded,
+// drawn through the renderer into a window of its own, as WM_PAINT would.
+// Each kind of paint starts from a renderer that has shown every tab once,
+// and is read against the floor, a paint of one rounded rectangle and one
+// line of text into the same window, measured in the same run.
 //
 // Runs inside the Wine session of the tests (scripts/with-wine.sh).
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "app/render/render.h"
 #include "bench/e2e/figures.h"
+#include "bench/e2e/floor.h"
 #include "core/edit.h"
 #include "core/icons.h"
 #include "core/layout.h"
@@ -63,7 +65,7 @@ struct Library {
   icons::StockPixelCache stock_pixels;
 };
 
-// Every cell of the first tab holds a tile whose icon has arrived; a few
+// Every cell of every tab holds a named tile whose icon has arrived; a few
 // tiles carry their own style, as a real library does.
 Library full_library(const layout::Layout& layout) {
   Library library;
@@ -72,6 +74,7 @@ Library full_library(const layout::Layout& layout) {
   library.tabs[2].name = "ツール";
   library.settings.tile_look.text_band = 60;
   std::uint32_t seed = 0;
+  for (model::Tab& tab : library.tabs)
   for (std::uint16_t row = 0; row < ROWS; ++row) {
     for (std::uint16_t col = 0; col < COLS; ++col) {
       model::Item item;
@@ -84,7 +87,7 @@ Library full_library(const layout::Layout& layout) {
       if (seed % 11 == 0) item.style.icon_pct = 100;
       const std::uint32_t side = icons::tile_icon_size(layout, item.style);
       library.icon_pixels.images[icons::request_key(item, side)] = icon_image(side, seed);
-      library.tabs[0].items.push_back(std::move(item));
+      tab.items.push_back(std::move(item));
       ++seed;
     }
   }
@@ -132,42 +135,105 @@ layout::Cell cell_number(int i) {
   return {static_cast<std::uint16_t>(cell / COLS), static_cast<std::uint16_t>(cell % COLS)};
 }
 
-// The pointer moves over the grid, as it does while the launcher is open;
-// each repaint draws all of the window, or what hovering changed.
-std::optional<std::vector<double>> repaint_times(render::Renderer& renderer, render::PaintInput& in,
-                                                 bool hovering) {
+// One kind of paint, as the window would ask for it: what changes before
+// each paint, and the rectangles it would invalidate (none: all).
+struct Scenario {
+  const char* what;
+  std::function<void(render::Renderer&, render::PaintInput&, Library&, int)> change;
+  std::function<std::vector<layout::Rect>(const render::PaintInput&, int)> changed;
+};
+
+// A tab's tiles, named after the round so that nothing of an earlier round
+// can be reused.
+void rename_tab(model::Tab& tab, int round) {
+  for (model::Item& item : tab.items)
+    item.name = "Tab " + std::to_string(round) + " " + std::to_string(item.row * COLS + item.col) +
+                "\nnotes";
+}
+
+template <class Paint>
+std::optional<std::vector<double>> times_of(HWND hwnd, Paint paint) {
   std::vector<double> ms;
   ms.reserve(MAX_REPAINTS);
   const auto deadline = Clock::now() + TIME_BUDGET;
   for (int i = 0; ms.size() < MAX_REPAINTS; ++i) {
     if (ms.size() >= MIN_REPAINTS && Clock::now() > deadline) break;
     pump();
-    const layout::Cell from = cell_number(i + COLS * ROWS - 1);
-    in.hot_cell = cell_number(i);
-    const std::vector<layout::Rect> changed{
-        layout::frame_rects(in.layout)[0], layout::cell_rect(in.layout, from.row, from.col),
-        layout::cell_rect(in.layout, in.hot_cell->row, in.hot_cell->col)};
-    const auto start = Clock::now();
-    const HRESULT hr = render::paint(
-        renderer, in,
-        hovering ? std::span<const layout::Rect>(changed) : std::span<const layout::Rect>());
-    const auto end = Clock::now();
-    if (FAILED(hr)) {
-      std::printf("paint failed: 0x%08lX\n", static_cast<unsigned long>(hr));
-      return std::nullopt;
-    }
-    if (i >= WARM_UP) ms.push_back(figures::elapsed_ms(start, end));
+    InvalidateRect(hwnd, nullptr, FALSE);
+    const auto took = paint(i);
+    if (!took) return std::nullopt;
+    if (i >= WARM_UP) ms.push_back(*took);
   }
   return ms;
 }
 
-void report(const char* what, const std::vector<double>& ms) {
+std::optional<std::vector<double>> scenario_times(HWND hwnd, render::Renderer& renderer,
+                                                  render::PaintInput& in, Library& library,
+                                                  const Scenario& s) {
+  return times_of(hwnd, [&](int i) -> std::optional<double> {
+    s.change(renderer, in, library, i);
+    const std::vector<layout::Rect> changed = s.changed ? s.changed(in, i) : std::vector<layout::Rect>{};
+    const auto start = Clock::now();
+    const HRESULT hr = render::paint(renderer, in, changed);
+    const auto end = Clock::now();
+    if (FAILED(hr)) {
+      std::printf("%s: paint failed: 0x%08lX\n", s.what, static_cast<unsigned long>(hr));
+      return std::nullopt;
+    }
+    return figures::elapsed_ms(start, end);
+  });
+}
+
+void report(const char* what, const std::vector<double>& ms, double floor_ms) {
   const double median = figures::median(ms);
-  std::printf("%-52s median %8.2f ms   (p90 %.2f, min %.2f, max %.2f, n %zu)\n", what, median,
-              figures::percentile(ms, 0.9), *std::min_element(ms.begin(), ms.end()),
-              *std::max_element(ms.begin(), ms.end()), ms.size());
-  std::printf("%-52s %8.0f %%\n", "share of one 60 Hz frame (median)",
-              100.0 * median / FRAME_60HZ_MS);
+  std::printf("%-52s median %8.2f ms   (p90 %.2f, min %.2f, max %.2f, n %zu)  %6.1fx floor\n",
+              what, median, figures::percentile(ms, 0.9), *std::min_element(ms.begin(), ms.end()),
+              *std::max_element(ms.begin(), ms.end()), ms.size(), median / floor_ms);
+}
+
+std::vector<Scenario> scenarios() {
+  const auto nothing = [](render::Renderer&, render::PaintInput&, Library&, int) {};
+  return {
+      {"repaint, nothing changed (the kept frame)", nothing, {}},
+      {"hover: top bar and the two cells", 
+       [](render::Renderer&, render::PaintInput& in, Library&, int i) {
+         in.hot_cell = cell_number(i);
+       },
+       [](const render::PaintInput& in, int i) {
+         const layout::Cell from = cell_number(i + COLS * ROWS - 1);
+         return std::vector<layout::Rect>{
+             layout::frame_rects(in.layout)[0], layout::cell_rect(in.layout, from.row, from.col),
+             layout::cell_rect(in.layout, in.hot_cell->row, in.hot_cell->col)};
+       }},
+      {"repaint after one tile changed (renamed)",
+       [](render::Renderer&, render::PaintInput&, Library& library, int i) {
+         library.tabs[0].items[12].name = "Renamed " + std::to_string(i);
+       },
+       {}},
+      {"wheel turn to a tab seen before",
+       [](render::Renderer&, render::PaintInput& in, Library& library, int i) {
+         in.current_tab = static_cast<std::size_t>(i % 2);
+         in.list_order = edit::occupied_cells(library.tabs[in.current_tab]);
+       },
+       {}},
+      {"wheel turn to a tab never shown",
+       [](render::Renderer&, render::PaintInput& in, Library& library, int i) {
+         in.current_tab = 1 + static_cast<std::size_t>(i % 2);
+         rename_tab(library.tabs[in.current_tab], i);
+         in.list_order = edit::occupied_cells(library.tabs[in.current_tab]);
+       },
+       {}},
+      {"theme change",
+       [](render::Renderer&, render::PaintInput& in, Library&, int i) {
+         in.palette = render::palette_for(i % 2 ? model::Theme::night : model::Theme::light);
+       },
+       {}},
+      {"first show: nothing kept, the target made anew",
+       [](render::Renderer& renderer, render::PaintInput&, Library&, int) {
+         render::discard_target(renderer);
+       },
+       {}},
+  };
 }
 
 }  // namespace
@@ -176,26 +242,48 @@ int main() {
   const std::uint32_t dpi = 96;
   model::Settings defaults;
   const layout::Layout layout = layout::build(defaults, COLS, ROWS, dpi);
-  const Library library = full_library(layout);
+  Library library = full_library(layout);
   const HWND hwnd = make_window(layout::window_size(layout));
   if (!hwnd) {
     std::printf("no window\n");
     return 1;
   }
-  auto renderer = render::create(hwnd);
-  if (!renderer) {
-    std::printf("no renderer: 0x%08lX\n", static_cast<unsigned long>(renderer.error()));
-    return 1;
+  std::optional<double> floor_ms;
+  {
+    figures::FloorPainter floor(hwnd);
+    const auto ms = times_of(hwnd, [&](int) -> std::optional<double> {
+      const auto start = Clock::now();
+      if (FAILED(floor.paint(figures::FloorWindow::FLOOR_COLOUR))) return std::nullopt;
+      return figures::elapsed_ms(start, Clock::now());
+    });
+    if (!ms) {
+      std::printf("the floor did not paint\n");
+      return 1;
+    }
+    floor_ms = figures::median(*ms);
+    report("floor: one rounded rectangle and one line of text", *ms, *floor_ms);
   }
-  render::PaintInput in = paint_input(library, layout);
-  for (const bool hovering : {false, true}) {
-    const auto ms = repaint_times(**renderer, in, hovering);
+  for (const Scenario& s : scenarios()) {
+    auto renderer = render::create(hwnd);
+    if (!renderer) {
+      std::printf("no renderer: 0x%08lX\n", static_cast<unsigned long>(renderer.error()));
+      return 1;
+    }
+    render::PaintInput in = paint_input(library, layout);
+    // The window as it was shown last: every tab drawn once.
+    for (std::size_t tab = 0; tab < library.tabs.size(); ++tab) {
+      in.current_tab = tab;
+      in.list_order = edit::occupied_cells(library.tabs[tab]);
+      render::paint(**renderer, in);
+    }
+    in.current_tab = 0;
+    in.list_order = edit::occupied_cells(library.tabs[0]);
+    render::paint(**renderer, in);
+    const auto ms = scenario_times(hwnd, **renderer, in, library, s);
     if (!ms) return 1;
-    report(hovering ? "repaint on hover, icons cached, 96 dpi"
-                    : "paint 10 x 8 tiles, icons cached, 96 dpi",
-           *ms);
+    report(s.what, *ms, *floor_ms);
+    library = full_library(layout);
   }
-  renderer->reset();
   DestroyWindow(hwnd);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -16,6 +17,7 @@ namespace render {
 void PrintTo(const RectF& r, std::ostream* os) {
   *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
+void PrintTo(const PointF& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 void PrintTo(const TileShape& s, std::ostream* os) {
   PrintTo(s.rect, os);
   *os << " r " << s.radius;
@@ -326,6 +328,89 @@ TEST(TabInsertBar, StaysWholeInsideTheStrip) {
   for (const Case& c : cases)
     EXPECT_EQ(render::tab_insert_rect(c.layout, c.slot, c.tabs), c.expected)
         << c.slot << " of " << c.tabs << " at " << c.layout.dpi;
+}
+
+}  // namespace
+
+namespace {
+
+// Where a copy's text lands on the target: its layer's place plus the text's
+// place inside the layer.
+render::PointF text_at(const render::NamePlan& plan, std::size_t copy) {
+  const render::NamePlan::Copy& c = plan.copies[copy];
+  const render::PointF inside = plan.origins[c.layer];
+  return {static_cast<float>(c.at.x) + inside.x, static_cast<float>(c.at.y) + inside.y};
+}
+
+TEST(NamePlan, EachCopyLandsWhereItIsDrawnAndSharesALayerOnlyAtTheSamePlaceInAPixel) {
+  const layout::Rect tile{16, 66, 74, 124};
+  struct Case {
+    const char* what;
+    render::PointF origin;
+    std::optional<std::uint32_t> dpi;
+    std::size_t layers;
+  };
+  const Case cases[] = {
+      {"no outline: the fill alone", {21, 100.37f}, std::nullopt, 1},
+      {"96 dpi: whole pixels apart, one outline layer", {21, 100.37f}, 96, 2},
+      {"192 dpi: two pixels apart", {21, 90.8125f}, 192, 2},
+      {"144 dpi: half pixels, three places", {21, 100.37f}, 144, 4},
+      {"144 dpi on a half pixel", {21, 100.5f}, 144, 4},
+      {"120 dpi: every copy at its own place", {21, 100.37f}, 120, 9},
+      {"far out on the target", {1021, 1900.6f}, 144, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const render::NamePlan plan = render::name_plan(tile, c.origin, c.dpi);
+    EXPECT_EQ(plan.layers, c.layers);
+    ASSERT_EQ(plan.count, c.dpi ? 9u : 1u);
+    std::vector<render::PointF> expected;
+    if (c.dpi) {
+      const auto outline = render::outline_offsets(c.origin, *c.dpi);
+      expected.assign(outline.begin(), outline.end());
+    }
+    expected.push_back(c.origin);
+    for (std::size_t i = 0; i < plan.count; ++i) {
+      EXPECT_EQ(text_at(plan, i), expected[i]) << "copy " << i;
+      // A shared layer holds the copy at the same place within the pixel.
+      for (std::size_t j = 0; j < i; ++j) {
+        const bool same = expected[i].x - std::floor(expected[i].x) ==
+                              expected[j].x - std::floor(expected[j].x) &&
+                          expected[i].y - std::floor(expected[i].y) ==
+                              expected[j].y - std::floor(expected[j].y);
+        const bool shared = plan.copies[i].layer == plan.copies[j].layer;
+        if (i + 1 < plan.count) {
+          EXPECT_EQ(shared, same) << i << "," << j;
+        } else {
+          EXPECT_FALSE(shared) << "the fill shares with " << j;
+        }
+      }
+    }
+    // The fill is drawn last from the last layer, which no outline copy uses.
+    EXPECT_EQ(plan.copies[plan.count - 1].layer, plan.layers - 1);
+    // Every copy's layer covers the whole tile, so that nothing is cut
+    // short of the tile's edge.
+    for (std::size_t i = 0; i < plan.count; ++i) {
+      const render::LayerPart part = render::layer_part(tile, plan.copies[i].at, plan.size);
+      EXPECT_EQ(part.target, tile) << "copy " << i;
+    }
+  }
+}
+
+TEST(NamePlan, ALayerIsComposedOnlyWhereItMeetsTheTile) {
+  const layout::Rect tile{10, 20, 50, 60};
+  struct Case {
+    layout::Point at;
+    layout::Size size;
+    render::LayerPart expected;
+  };
+  const Case cases[] = {
+      {{8, 18}, {44, 44}, {{10, 20, 50, 60}, {2, 2, 42, 42}}},
+      {{40, 55}, {44, 44}, {{40, 55, 50, 60}, {0, 0, 10, 5}}},
+      {{0, 0}, {5, 5}, {}},
+      {{INT32_MAX - 1, 0}, {44, 44}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render::layer_part(tile, c.at, c.size), c.expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // between tiles, an empty cell, a selected tile, the top bar).
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/launcher_fixture.h"
@@ -175,6 +176,61 @@ TEST_F(E2ePaint, TheFocusFrameAndTheTopBarFollowThePointer) {
   expect_frame(0, false);
   expect_frame(1, false);
   EXPECT_EQ(top_bar_row(), title);
+}
+
+// The window keeps the frames it drew for the tabs it showed; a kept frame
+// must show its tab as it is now. A tile dragged to another cell, or onto
+// another tab, is in its new cell and nowhere else when the window is
+// summoned again, and when the wheel brings its old tab back.
+TEST_F(E2ePaint, ASummonAfterADragShowsTheMovedTileInItsNewCellAndNothingInTheOld) {
+  config_ = paint_config(model::Theme::light);
+  config_.library.tabs.push_back(tab("二"));
+  start_shown();
+  settle("before");
+  ASSERT_TRUE(near_colour(interior(0, 0), TILE_BG, 8)) << hex(interior(0, 0));
+  const auto summon_again = [&](const std::string& shot) {
+    const RECT area = work_area();
+    ASSERT_TRUE(toggle_at_to(window_, (area.left + area.right) / 2,
+                             (area.top + area.bottom) / 2, false));
+    ASSERT_TRUE(move_cursor(2, 2));
+    ASSERT_TRUE(show());
+    settle(shot);
+  };
+  const auto expect_tile_only_at = [&](std::uint16_t row, std::uint16_t col) {
+    EXPECT_TRUE(near_colour(interior(row, col), TILE_BG, 8))
+        << "the tile at " << row << ", " << col << ": " << hex(interior(row, col));
+    for (const auto& [r, c] : {std::pair{0, 0}, std::pair{2, 3}, std::pair{1, 1}}) {
+      if (r == row && c == col) continue;
+      EXPECT_TRUE(near_colour(cell_centre(r, c), 0x000000, 8))
+          << "an empty cell at " << r << ", " << c << ": " << hex(cell_centre(r, c));
+    }
+  };
+
+  ASSERT_TRUE(drag(cell_point(0, 0), {}, cell_point(2, 3)));
+  auto saved = saved_change();
+  ASSERT_TRUE(saved);
+  config_ = *saved;
+  summon_again("moved");
+  expect_tile_only_at(2, 3);
+
+  // Resting over the second tab's header shows it; the tile lands there.
+  ASSERT_TRUE(drag(cell_point(2, 3), {tab_point(1)}, cell_point(1, 1)));
+  saved = saved_change();
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->library.last_tab, 1u);
+  config_ = *saved;
+  summon_again("on the second tab");
+  expect_tile_only_at(1, 1);
+  // The first tab, whose frame was kept with the tile at (2, 3).
+  ASSERT_TRUE(xdotool("mousemove " + at(cell_point(1, 2)) + " click 4 mousemove 2 2"));
+  saved = saved_change();
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->library.last_tab, 0u);
+  settle("back on the first tab");
+  for (const auto& [r, c] : {std::pair{0, 0}, std::pair{2, 3}, std::pair{1, 1}})
+    EXPECT_TRUE(near_colour(cell_centre(r, c), 0x000000, 8))
+        << "an empty cell at " << r << ", " << c << ": " << hex(cell_centre(r, c));
+  EXPECT_GT(name_pixels(0, 1, 0xFFFFFF), 20) << "the other tile stays";
 }
 
 TEST_F(E2ePaint, APictureBackgroundShowsThroughEmptyCells) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -208,13 +209,14 @@ class Render : public testing::Test {
 
   // A new bitmap of the window's size takes the place of the window's
   // target, as a new window target would: the old device bitmaps go.
-  void new_canvas(const layout::Layout& layout) {
-    render::discard_target(*renderer_);
-    const layout::Size size = layout::window_size(layout);
-    bitmap_.Reset();
+  void new_canvas(const layout::Layout& layout) { new_canvas(layout::window_size(layout)); }
+  void new_canvas(layout::Size size) { new_canvas(*renderer_, bitmap_, size); }
+  void new_canvas(render::Renderer& renderer, win::ComPtr<IWICBitmap>& bitmap, layout::Size size) {
+    render::discard_target(renderer);
+    bitmap.Reset();
     ASSERT_TRUE(SUCCEEDED(wic_->CreateBitmap(std::max(1, size.width), std::max(1, size.height),
                                              GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
-                                             &bitmap_)));
+                                             &bitmap)));
     const D2D1_RENDER_TARGET_PROPERTIES props{
         D2D1_RENDER_TARGET_TYPE_DEFAULT,
         {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED},
@@ -224,8 +226,8 @@ class Render : public testing::Test {
         D2D1_FEATURE_LEVEL_DEFAULT};
     win::ComPtr<ID2D1RenderTarget> target;
     ASSERT_TRUE(SUCCEEDED(
-        renderer_->d2d_factory->CreateWicBitmapRenderTarget(bitmap_.Get(), &props, &target)));
-    renderer_->target = target;
+        renderer.d2d_factory->CreateWicBitmapRenderTarget(bitmap.Get(), &props, &target)));
+    renderer.target = target;
   }
 
   // Paints on the current canvas (a new one when the size changed) and
@@ -241,16 +243,17 @@ class Render : public testing::Test {
     return read();
   }
 
-  Pixels read() const {
+  Pixels read() const { return read(bitmap_.Get()); }
+  static Pixels read(IWICBitmap* bitmap) {
     Pixels out;
     UINT w = 0, h = 0;
-    bitmap_->GetSize(&w, &h);
+    bitmap->GetSize(&w, &h);
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.argb.resize(std::size_t{w} * h);
     const WICRect all{0, 0, static_cast<INT>(w), static_cast<INT>(h)};
     win::ComPtr<IWICBitmapLock> lock;
-    if (FAILED(bitmap_->Lock(&all, WICBitmapLockRead, &lock))) return out;
+    if (FAILED(bitmap->Lock(&all, WICBitmapLockRead, &lock))) return out;
     UINT stride = 0, bytes = 0;
     BYTE* data = nullptr;
     lock->GetStride(&stride);
@@ -1493,6 +1496,255 @@ TEST_F(Render, ARepaintDrawsOnlyTheChangedAreasAndTheyLookAsInAWholePaint) {
     const Pixels fresh = paint(after, S_OK, {b});
     EXPECT_EQ(differences(fresh, whole, {}).outside, 0);
   }
+}
+
+// --- Kept frames and names ------------------------------------------------------
+
+// A library of two tabs whose first shows every kind of thing a cell can
+// carry: an icon of its own, one still loading, names with an outline, a
+// band, a colour of its own, and an empty cell.
+Scene kept_scene(model::Theme theme, std::uint32_t dpi, bool picture, bool list) {
+  Scene scene = tile_scene(dpi);
+  scene.settings.theme = theme;
+  scene.settings.name_outline = 0x000000;
+  if (picture) scene.settings.background = picture_background(model::Fit::fill);
+  scene.tabs.resize(2);
+  scene.tabs[0].name = "アプリ";
+  scene.tabs[1].name = "二";
+  if (list) scene.tabs[0].view = model::View::list;
+  scene.add(tile_at(0, 0, "メモ帳"));
+  scene.add(tile_at(0, 1, "Program\nnotes"));
+  model::Item& styled = scene.add(tile_at(1, 2, "色つき"));
+  styled.style.bg = TILE_BG;
+  styled.style.band = model::BandOpacity{70};
+  scene.add(tile_at(2, 3, "とても長いタイルの名前です"));
+  scene.tabs[1].items = {tile_at(0, 0, "other"), tile_at(1, 1, "x")};
+  for (const std::uint32_t at : {96u, 144u}) {
+    const layout::Layout l = layout::build(scene.settings, scene.cols, scene.rows, at);
+    for (const std::uint32_t side : {icons::tile_icon_size(l, {}), icons::list_icon_size(l)}) {
+      scene.stock_pixels[{static_cast<std::uint8_t>(model::ItemKind::app), side}] =
+          solid_image(side, side, STOCK_ICON);
+      scene.icon_pixels.images[icons::request_key(scene.tabs[0].items[0], side)] =
+          solid_image(side, side, OWN_ICON);
+    }
+  }
+  return scene;
+}
+
+// The paint input of the scene with one of its tabs shown.
+render::PaintInput tab_input(const Scene& scene, std::size_t tab) {
+  render::PaintInput in = scene.input();
+  const model::Tab& shown = scene.tabs[tab];
+  in.current_tab = tab;
+  in.background = shown.background ? *shown.background : scene.settings.background;
+  in.list_view = shown.view == model::View::list;
+  in.list_order = edit::occupied_cells(shown);
+  in.picture = stripes();
+  return in;
+}
+
+// Where the first tab draws the tile of a cell: its cell, or its line.
+Rect place_of(const render::PaintInput& in, layout::Cell cell) {
+  if (!in.list_view) return layout::cell_rect(in.layout, cell.row, cell.col);
+  const auto& order = in.list_order;
+  const auto at =
+      static_cast<std::uint64_t>(std::find(order.begin(), order.end(), cell) - order.begin());
+  return layout::list_entry_rect(in.layout, at, order.size());
+}
+
+// One paint of a sequence, with the scene it reads and the rectangles the
+// window would have invalidated (none: all of it).
+struct Step {
+  std::shared_ptr<const Scene> scene;
+  render::PaintInput in;
+  std::vector<Rect> changed;
+};
+
+Step whole(std::shared_ptr<const Scene> scene, std::size_t tab = 0) {
+  render::PaintInput in = tab_input(*scene, tab);
+  return {std::move(scene), std::move(in), {}};
+}
+
+template <class Edit>
+std::shared_ptr<const Scene> edited(const Scene& scene, Edit edit) {
+  auto copy = std::make_shared<Scene>(scene);
+  edit(*copy);
+  return copy;
+}
+
+// Every pixel of the window's area that differs between two paints.
+int pixels_apart(const Pixels& x, const Pixels& y, layout::Size window) {
+  int n = 0;
+  for (int py = 0; py < window.height; ++py)
+    for (int px = 0; px < window.width; ++px) n += x.raw(px, py) != y.raw(px, py) ? 1 : 0;
+  return n;
+}
+
+// The kept frame, the frames of other tabs, the name layers and the device
+// bitmaps only spare drawing: after each kind of change, what a paint leaves
+// through them is exactly what a renderer that has none of them draws.
+TEST_F(Render, APaintFromTheCachesEqualsAPaintWithEveryCacheDropped) {
+  struct Base {
+    const char* what;
+    model::Theme theme;
+    std::uint32_t dpi;
+    bool picture;
+    bool list;
+  };
+  const Base bases[] = {
+      {"light", model::Theme::light, 96, false, false},
+      {"night", model::Theme::night, 96, false, false},
+      {"picture", model::Theme::light, 96, true, false},
+      {"list", model::Theme::night, 96, false, true},
+      {"144 dpi", model::Theme::light, 144, true, false},
+  };
+  using Steps = std::function<std::vector<Step>(std::shared_ptr<const Scene>)>;
+  struct Change {
+    const char* what;
+    Steps steps;
+  };
+  const Change changes[] = {
+      {"one tile edited",
+       [](auto base) {
+         return std::vector{whole(base), whole(edited(*base, [](Scene& s) {
+                                         s.tabs[0].items[2].name = "改名";
+                                         s.tabs[0].items[2].style.fg = 0xFFFF00;
+                                       }))};
+       }},
+      {"an icon arrived",
+       [](auto base) {
+         auto arrived = edited(*base, [](Scene& s) {
+           const model::Item& loading = s.tabs[0].items[1];
+           const layout::Layout l = s.layout();
+           for (const std::uint32_t side : {icons::tile_icon_size(l, {}), icons::list_icon_size(l)})
+             s.icon_pixels.images[icons::request_key(loading, side)] =
+                 solid_image(side, side, BLUE);
+         });
+         Step step = whole(arrived);
+         step.changed = {place_of(step.in, {0, 1})};
+         return std::vector{whole(base), step};
+       }},
+      {"hover",
+       [](auto base) {
+         Step enter = whole(base);
+         enter.in.hot_cell = layout::Cell{1, 2};
+         enter.in.top_text = "C:\\Apps\\tile1_2.exe";
+         const Rect bar = layout::frame_rects(enter.in.layout)[0];
+         enter.changed = {bar, place_of(enter.in, {1, 2})};
+         Step move = whole(base);
+         move.in.hot_cell = layout::Cell{0, 0};
+         move.changed = {bar, place_of(move.in, {1, 2}), place_of(move.in, {0, 0})};
+         return std::vector{whole(base), enter, move};
+       }},
+      {"to a tab never shown and back",
+       [](auto base) { return std::vector{whole(base), whole(base, 1), whole(base)}; }},
+      {"a tile moved while another tab showed",
+       [](auto base) {
+         return std::vector{whole(base), whole(base, 1), whole(edited(*base, [](Scene& s) {
+                                                           s.tabs[0].items[0].row = 2;
+                                                           s.tabs[0].items[0].col = 0;
+                                                         }))};
+       }},
+      {"theme",
+       [](auto base) {
+         auto other = edited(*base, [](Scene& s) {
+           s.settings.theme =
+               s.settings.theme == model::Theme::light ? model::Theme::night : model::Theme::light;
+         });
+         return std::vector{whole(base), whole(other), whole(base)};
+       }},
+      {"DPI",
+       [](auto base) {
+         auto other = edited(*base, [](Scene& s) { s.dpi = s.dpi == 96 ? 144 : 96; });
+         return std::vector{whole(base), whole(other), whole(base)};
+       }},
+  };
+  auto made = render::create(nullptr);
+  ASSERT_TRUE(made);
+  render::Renderer& fresh_renderer = **made;
+  win::ComPtr<IWICBitmap> fresh_bitmap;
+  for (const Base& b : bases) {
+    const auto base = std::make_shared<const Scene>(kept_scene(b.theme, b.dpi, b.picture, b.list));
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(b.what) + ", " + change.what);
+      const std::vector<Step> steps = change.steps(base);
+      // One canvas for the whole sequence, as the window keeps its target
+      // when its DPI changes.
+      layout::Size canvas;
+      for (const Step& step : steps) {
+        const layout::Size size = layout::window_size(step.in.layout);
+        canvas = {std::max(canvas.width, size.width), std::max(canvas.height, size.height)};
+      }
+      new_canvas(canvas);
+      std::optional<Pixels> before;
+      bool changed = false;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("paint " + std::to_string(i));
+        const Step& step = steps[i];
+        ASSERT_EQ(render::paint(renderer(), step.in, step.changed), S_OK);
+        const Pixels cached = read();
+        // The target goes, and with it every frame, name and device bitmap.
+        fresh_renderer.font_key.reset();
+        new_canvas(fresh_renderer, fresh_bitmap, canvas);
+        ASSERT_EQ(render::paint(fresh_renderer, step.in), S_OK);
+        const Pixels fresh = read(fresh_bitmap.Get());
+        const layout::Size window = layout::window_size(step.in.layout);
+        EXPECT_EQ(pixels_apart(cached, fresh, window), 0);
+        if (before) changed = changed || pixels_apart(*before, fresh, window) > 0;
+        before = fresh;
+      }
+      EXPECT_TRUE(changed) << "the change shows";
+    }
+  }
+}
+
+// The sheets of names stay within their budget, the ones composed from
+// longest ago going first with their names, while what the last paint
+// composed stays; they go with the target.
+TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
+  constexpr std::size_t TABS = 10;
+  constexpr std::uint16_t SIDE = 3;
+  Scene scene = tile_scene(144);
+  scene.cols = SIDE;
+  scene.rows = SIDE;
+  scene.settings.tile_dip = layout::MAX_TILE_DIP;  // large layers: the budget is reached soon
+  scene.settings.name_outline = 0x000000;
+  scene.tabs.resize(TABS);
+  for (std::size_t t = 0; t < TABS; ++t)
+    for (std::uint16_t i = 0; i < SIDE * SIDE; ++i)
+      scene.tabs[t].items.push_back(tile_at(i / SIDE, i % SIDE, "名前 " + std::to_string(t * 10 + i)));
+  const auto sheets_made = [&] { return renderer().names.next_sheet; };
+  const render::NameCache& cache = renderer().names;
+  bool trimmed = false;
+  for (std::size_t t = 0; t < TABS; ++t) {
+    paint(tab_input(scene, t));
+    const bool all_in_use = std::all_of(cache.sheets.begin(), cache.sheets.end(), [&](const auto& s) {
+      return s.used == renderer().paints;
+    });
+    EXPECT_TRUE(cache.bytes <= render::NameCache::BUDGET_BYTES || all_in_use) << "tab " << t;
+    std::size_t bytes = 0;
+    for (const render::NameSheet& sheet : cache.sheets) bytes += sheet.bytes();
+    EXPECT_EQ(cache.bytes, bytes);
+    trimmed = trimmed || cache.names.size() < (t + 1) * SIDE * SIDE;
+  }
+  ASSERT_TRUE(trimmed) << "the budget was reached";
+  // The tab shown last, and the one before it, are composed from what is kept.
+  for (const std::size_t t : {TABS - 1, TABS - 2}) {
+    const auto before = sheets_made();
+    const std::size_t names = cache.names.size();
+    paint(tab_input(scene, t));
+    EXPECT_EQ(sheets_made(), before) << "tab " << t;
+    EXPECT_EQ(cache.names.size(), names);
+  }
+  // The first tab's name went and is drawn anew.
+  const auto before = sheets_made();
+  paint(tab_input(scene, 0));
+  EXPECT_GT(sheets_made(), before);
+
+  render::discard_target(renderer());
+  EXPECT_TRUE(cache.names.empty());
+  EXPECT_TRUE(cache.sheets.empty());
+  EXPECT_EQ(cache.bytes, 0u);
 }
 
 std::vector<IDWriteTextFormat*> formats_of(const render::Renderer& r) {

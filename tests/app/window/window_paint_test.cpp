@@ -5,18 +5,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/render/icons.h"
+#include "app/render/render.h"
+#include "app/render/render_resources.h"
 #include "app/store.h"
 #include "app/util.h"
 #include "app/win/text.h"
 #include "app/window/window.h"
+#include "core/edit.h"
+#include "core/layout.h"
 #include "tests/app/support.h"
 #include "tests/app/window/state_window.h"
 
@@ -265,6 +271,38 @@ TEST_F(IconRequests, AChangeOfTheLibraryIsSeenByTheNextPaint) {
   }
 }
 
+// A library too large to be asked for in one turn is asked for a slice at a
+// time, each turn posted by the window to itself: in the end every tile of
+// every tab is asked for once, in library order, also when the library
+// changed between two turns.
+TEST_F(IconRequests, ALargeLibraryIsAskedForInTurnsEachTileOnce) {
+  constexpr std::size_t TABS = 12;
+  constexpr std::size_t TILES = 900;
+  const auto big_tab = [](std::size_t t) {
+    std::vector<model::Item> items;
+    for (std::size_t i = 0; i < TILES; ++i)
+      items.push_back(tile(static_cast<std::uint16_t>(i / 30), static_cast<std::uint16_t>(i % 30),
+                           ItemKind::app,
+                           "C:\\Tools\\" + std::to_string(t) + "\\" + std::to_string(i) + ".exe"));
+    return tab_of(std::move(items));
+  };
+  for (std::size_t t = 0; t < TABS; ++t) library().tabs.push_back(big_tab(t));
+  window::on_paint(state());
+  // A tile added before the turns are over is asked for too.
+  const model::Item added = tile(0, 0, ItemKind::file, "C:\\added.txt");
+  library().tabs.push_back(tab_of({added}));
+  window::on_paint(state());
+  ASSERT_TRUE(pump_until([&] { return !state().icons_asking.has_value(); }));
+
+  std::vector<icons::IconKey> expected;
+  for (const model::Tab& t : library().tabs)
+    for (const model::Item& item : t.items) expected.push_back(key(item, 40));
+  EXPECT_THAT(queued_keys(), ElementsAreArray(expected));
+  state().icon_queue->requests.clear();
+  window::on_paint(state());
+  EXPECT_THAT(queued_keys(), IsEmpty());
+}
+
 TEST_F(IconRequests, NothingIsAskedForWithoutTheIconPool) {
   state().icon_queue.reset();
   library().tabs = {tab_of({tile(0, 0, ItemKind::app, "C:\\a.exe")})};
@@ -344,6 +382,119 @@ TEST_F(IconResults, RepaintTheWindowOnlyWhileItIsShown) {
         window::WM_APP_ICON_LOADED));
     EXPECT_EQ(needs_paint(), c.shown);
   }
+}
+
+// The window's update region, sampled at the middle of each rectangle.
+std::vector<bool> invalidated(HWND hwnd, const std::vector<layout::Rect>& places) {
+  std::vector<bool> in;
+  const HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const bool any = GetUpdateRgn(hwnd, region, FALSE) > NULLREGION;
+  for (const layout::Rect& r : places)
+    in.push_back(any && PtInRegion(region, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  DeleteObject(region);
+  return in;
+}
+
+// An arriving icon repaints the cells, or list lines, of the tab shown that
+// draw it: every tile sharing its key, none that hides its icon, nothing for
+// an icon of another tab.
+TEST_F(IconResults, AnArrivingIconRepaintsOnlyTheCellsThatShowIt) {
+  const model::Item a = tile(0, 0, ItemKind::app, "C:\\a.exe");
+  model::Item same_as_a = tile(1, 2, ItemKind::app, "C:\\a.exe");
+  same_as_a.name = "another name";
+  model::Item hides_a = tile(2, 0, ItemKind::app, "C:\\a.exe");
+  hides_a.style.show_icon = false;
+  const model::Item b = tile(0, 1, ItemKind::file, "C:\\b.txt");
+  const model::Item elsewhere = tile(0, 0, ItemKind::folder, "C:\\Elsewhere");
+  library().cols = 4;
+  library().rows = 3;
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  state().shown = true;
+
+  struct Case {
+    const char* what;
+    std::optional<model::View> view;
+    icons::IconKey (*arriving)(const window::WindowState&);
+    std::vector<bool> repainted;  // a, same_as_a, hides_a, b
+  };
+  const Case cases[] = {
+      {"a key two tiles show", std::nullopt,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[0].items[0], 40); },
+       {true, true, false, false}},
+      {"a key one tile shows", std::nullopt,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[0].items[3], 40); },
+       {false, false, false, true}},
+      {"a key of another tab", std::nullopt,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[1].items[0], 40); },
+       {false, false, false, false}},
+      {"a key of a list", model::View::list,
+       [](const window::WindowState& s) { return key(s.config.library.tabs[0].items[0], 16); },
+       {true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    library().tabs = {tab_of({a, same_as_a, hides_a, b}, c.view), tab_of({elsewhere})};
+    const layout::Layout l = window::layout_metrics(state());
+    const layout::Size size = layout::window_size(l);
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    window::on_paint(state());
+    ValidateRect(hwnd_, nullptr);
+    const bool list = c.view == model::View::list;
+    std::vector<layout::Rect> places;
+    for (const model::Item& item : {a, same_as_a, hides_a, b}) {
+      if (!list) {
+        places.push_back(layout::cell_rect(l, item.row, item.col));
+        continue;
+      }
+      const std::vector<layout::Cell> order = edit::occupied_cells(library().tabs[0]);
+      const auto at = static_cast<std::size_t>(
+          std::find(order.begin(), order.end(), layout::Cell{item.row, item.col}) - order.begin());
+      places.push_back(layout::list_entry_rect(l, at, order.size()));
+    }
+    const icons::IconKey arriving = c.arriving(state());
+    ASSERT_TRUE(util::post_boxed(hwnd_, window::WM_APP_ICON_LOADED,
+                                 icons::IconResult{arriving, image_of(arriving.size, 3)}));
+    ASSERT_TRUE(pump_until([&] { return state().icon_pixels.images.contains(arriving); },
+                           window::WM_APP_ICON_LOADED));
+    EXPECT_EQ(invalidated(hwnd_, places), c.repainted);
+    state().icon_pixels.images.erase(arriving);
+  }
+}
+
+// --- Ahead of the first show ---------------------------------------------------
+
+using Prepare = Paint;
+
+// Hidden, the window takes the size it would show at and draws its page
+// there, asking for the icons, so that the first show has them made; once
+// shown, it is left to its paints.
+TEST_F(Prepare, TheHiddenWindowTakesItsSizeAndDrawsItsPageAheadOfTheFirstShow) {
+  library().cols = 4;
+  library().rows = 3;
+  library().tabs = {tab_of({tile(0, 0, ItemKind::app, "C:\\a.exe")})};
+  auto renderer = render::create(hwnd_);
+  ASSERT_TRUE(renderer);
+  state().renderer = std::move(*renderer);
+
+  state().shown = true;
+  window::on_prepare(state());
+  EXPECT_FALSE(state().renderer->frame) << "a shown window is left to its paints";
+  EXPECT_THAT(queued_keys(), IsEmpty());
+
+  state().shown = false;
+  window::on_prepare(state());
+  const layout::Size size =
+      window::window_size_in(state(), window::work_area_of(MonitorFromPoint(
+                                          POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, size.width);
+  EXPECT_EQ(client.bottom, size.height);
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+  ASSERT_TRUE(state().renderer->frame);
+  EXPECT_TRUE(state().renderer->shown.page) << "the page is drawn";
+  EXPECT_THAT(queued_keys(), ElementsAre(key(library().tabs[0].items[0], 40)));
 }
 
 // --- The paint input -----------------------------------------------------------

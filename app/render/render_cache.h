@@ -1,0 +1,184 @@
+// What the renderer keeps between paints besides its device bitmaps: the
+// layers of the tile names drawn lately, and the frames of the pages shown
+// lately together with what each of their parts shows. Both only change how
+// often a thing is drawn: a kept layer or part is used only where drawing it
+// anew would give the same pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/render/render.h"
+
+namespace render {
+
+// Everything that changes how a tile's name is drawn.
+struct NameKey {
+  std::string text;
+  NameFont font;
+  float line = 0;
+  model::HAlign halign = model::HAlign::center;
+  model::VAlign valign = model::VAlign::bottom;
+  layout::Rect tile;
+  layout::Rect content;
+  std::optional<model::Color> outline;
+  model::Color fill = 0;
+  std::uint32_t dpi = 0;
+  bool operator==(const NameKey&) const = default;
+};
+
+struct NameKeyHash {
+  std::size_t operator()(const NameKey& key) const;
+};
+
+// A name drawn into its layers, and where its block of lines lies, which
+// the band behind it follows. A layer is a bitmap of its own, or a place on
+// a sheet that many names share.
+struct NameLayers {
+  NamePlan plan;
+  std::array<win::ComPtr<ID2D1Bitmap>, MAX_NAME_COPIES> layers;
+  std::array<layout::Point, MAX_NAME_COPIES> in_bitmap{};  // each layer's top-left pixel
+  layout::TextBlock block;
+  std::size_t bytes = 0;  // of layers of its own; a sheet counts its own bytes
+  std::uint64_t used = 0;  // the paint that composed it last
+  std::uint64_t sheet = 0;  // the sheet holding the layers; 0: none
+};
+
+// A transparent bitmap into which the layers of the names are drawn side by
+// side, row after row: one target and one flush for all the names a paint
+// makes, where a target of their own for each layer would cost far more.
+struct NameSheet {
+  win::ComPtr<ID2D1BitmapRenderTarget> target;
+  win::ComPtr<ID2D1Bitmap> bitmap;
+  layout::Size size;
+  std::int32_t x = 0;  // where the next name goes on the row being filled
+  std::int32_t y = 0;
+  std::int32_t row_height = 0;
+  std::uint64_t id = 0;
+  std::uint64_t used = 0;  // the paint that composed one of its names last
+  bool drawing = false;    // between BeginDraw and EndDraw
+  std::size_t bytes() const {
+    return std::size_t{4} * static_cast<std::size_t>(size.width) *
+           static_cast<std::size_t>(size.height);
+  }
+};
+inline constexpr std::int32_t NAME_SHEET_SIDE = 1024;
+
+// The names of the pages shown lately, on their sheets. What a paint
+// composes stays at least until the next paint; once the sheets pass the
+// budget, the ones composed from longest ago go, with their names. A sheet
+// holds some 130 names of 96-dpi tiles, some 20 of 144-dpi tiles with an
+// outline.
+struct NameCache {
+  static constexpr std::size_t BUDGET_BYTES = std::size_t{48} << 20;
+  std::unordered_map<NameKey, NameLayers, NameKeyHash> names;
+  std::vector<NameSheet> sheets;
+  std::uint64_t next_sheet = 1;
+  std::size_t bytes = 0;
+};
+
+// --- What the parts of a kept frame show ------------------------------------
+// A part is drawn again only when what it would show now differs from what
+// it shows.
+
+// A device bitmap as a part shows it: held, so that a bitmap made later at
+// the same address cannot pass for it, and equal only to itself (ComPtr
+// itself would compare as two truth values).
+struct ShownBitmap {
+  win::ComPtr<ID2D1Bitmap> bitmap;
+  bool operator==(const ShownBitmap& other) const { return bitmap.Get() == other.bitmap.Get(); }
+};
+
+struct BordersShown {
+  layout::Layout layout;
+  Palette palette;
+  bool operator==(const BordersShown&) const = default;
+};
+
+struct TopBarShown {
+  layout::Layout layout;
+  Palette palette;
+  model::FontSpec font;
+  std::string text;
+  bool pinned = false;
+  bool operator==(const TopBarShown&) const = default;
+};
+
+struct TabStripShown {
+  layout::Layout layout;
+  Palette palette;
+  model::FontSpec tab_font;
+  model::FontSpec current_font;
+  std::vector<std::string> names;
+  std::size_t current = 0;
+  std::optional<std::size_t> hovered;
+  std::optional<std::size_t> insert;
+  std::optional<std::size_t> drop;
+  bool operator==(const TabStripShown&) const = default;
+};
+
+// The page under the cells: its background, and what every cell or list
+// line on it shares.
+struct PageShown {
+  bool list = false;
+  layout::Layout layout;
+  model::Background background;
+  ShownBitmap picture;  // the page's picture as drawn; none: not drawn
+  TileDisplay display;
+  model::FontSpec name_font;
+  Palette palette;                // the list's colours; the grid takes none from it
+  std::uint32_t list_icon_px = 0;
+  std::size_t lines = 0;          // of the list
+  bool operator==(const PageShown&) const = default;
+};
+
+// One cell of the grid, drawn with the page's shared values.
+struct CellShown {
+  bool tile = false;
+  std::string name;
+  model::TileStyle style;
+  ShownBitmap icon;
+  std::int32_t icon_size = 0;
+  TileDrawState state = TileDrawState::normal;
+  model::Color frame = 0;
+  bool operator==(const CellShown&) const = default;
+};
+
+// One line of the list.
+struct LineShown {
+  std::string label;
+  ShownBitmap icon;
+  bool hot = false;
+  bool selected = false;
+  bool operator==(const LineShown&) const = default;
+};
+
+// None where a part holds nothing known: never drawn, or drawn over since.
+struct FrameShown {
+  std::optional<BordersShown> borders;
+  std::optional<TopBarShown> top_bar;
+  std::optional<TabStripShown> tab_strip;
+  std::optional<PageShown> page;
+  std::vector<std::optional<CellShown>> cells;  // row by row
+  std::vector<std::optional<LineShown>> lines;
+};
+
+// The frame of another tab shown lately, for when the tab comes back.
+struct KeptFrame {
+  win::ComPtr<ID2D1BitmapRenderTarget> frame;
+  FrameShown shown;
+  std::size_t tab = 0;
+};
+
+// Besides the frame on the screen, the frames of the tabs shown last, as
+// long as they are of the window's size: at most this many, and within the
+// bytes.
+inline constexpr std::size_t MAX_KEPT_FRAMES = 6;
+inline constexpr std::size_t MAX_KEPT_FRAME_BYTES = std::size_t{64} << 20;
+
+}  // namespace render
