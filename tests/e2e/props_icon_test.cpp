@@ -33,6 +33,11 @@ class E2ePropsIcon : public PropsDialogTest {
     items.push_back(tile(ItemKind::text, "メモ", "こんにちは", 0, 0));
     items.push_back(tile(ItemKind::app, "殻", "C:\\windows\\notepad.exe", 0, 1));
     items.back().icon = model::IconRef{SHELL32, 4};
+    // The same icon by another spelling of its file, and another icon.
+    items.push_back(tile(ItemKind::app, "同じ", "C:\\windows\\notepad.exe", 0, 2));
+    items.back().icon = model::IconRef{"C:\\windows\\system32\\SHELL32.dll", 4};
+    items.push_back(tile(ItemKind::app, "別", "C:\\windows\\notepad.exe", 0, 3));
+    items.back().icon = model::IconRef{SHELL32, 3};
     start_with(std::move(items));
   }
 
@@ -118,8 +123,10 @@ TEST_F(E2ePropsIcon, AnotherTilesIconIsChosenInThePickerAndDrawnOnTheTile) {
   const auto picker = wait_dialog(program_->id(), L"アイコンを選ぶ");
   ASSERT_TRUE(picker);
   const HWND list = picker->item(IDC_ICONPICK_LIST);
-  ASSERT_TRUE(wait_until([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1; }))
-      << "the other tile's icon is listed";
+  const auto entries = [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); };
+  ASSERT_TRUE(wait_until([&] { return entries() >= 2; })) << "the other tiles' icons are listed";
+  pump_for(500ms);
+  EXPECT_EQ(entries(), 2) << "two files of one look are one entry";
   screenshot(test_name() + ".picker");
   ASSERT_TRUE(xdotool("key Home Return"));
   ASSERT_TRUE(wait_dialog_closed(*picker));
