@@ -65,11 +65,17 @@ wine_prefix_configure() {
         wine_reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
             /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP'
     done
-    # Message boxes and pop-up menus use the message and menu fonts, whose
-    # links Wine rewrites at every start; name the CJK font itself (a
-    # LOGFONTW: 12 px, regular).
+    # Dialog templates name "MS Shell Dlg 2", which Wine maps to Tahoma
+    # without following the links above: draw them in the CJK font itself.
+    for face in "MS Shell Dlg 2" "MS Shell Dlg"; do
+        wine_reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+            /v "$face" /d 'Noto Sans CJK JP'
+    done
+    # Message boxes, pop-up menus and window captions use the message, menu
+    # and caption fonts, whose links Wine rewrites at every start; name the
+    # CJK font itself (a LOGFONTW: 12 px, regular).
     local metric
-    for metric in MessageFont MenuFont; do
+    for metric in MessageFont MenuFont CaptionFont; do
         wine_reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY \
             /d "$(/usr/bin/python3 -c 'import struct; print((struct.pack("<5l8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + "Noto Sans CJK JP".encode("utf-16-le").ljust(64, b"\0")).hex())')"
     done

@@ -65,13 +65,7 @@ std::optional<model::Color> choose_color(HWND owner, CustomColors& custom, model
   return swap_rgb(chooser.rgbResult);
 }
 
-std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& font,
-                                           bool with_size) {
-  int pixels_per_inch = 96;
-  if (const HDC screen = GetDC(nullptr)) {
-    pixels_per_inch = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-  }
+LOGFONTW font_request(const model::FontSpec& font, int pixels_per_inch) {
   LOGFONTW logfont{};
   logfont.lfHeight =
       -static_cast<LONG>(std::round(static_cast<float>(pixels_per_inch) * font.size_pt / 72.0f));
@@ -79,9 +73,30 @@ std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& fo
   logfont.lfItalic = font.italic ? TRUE : FALSE;
   logfont.lfCharSet = DEFAULT_CHARSET;
   const std::wstring face = win::to_utf16(font.face);
-  const std::size_t face_units = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
-  face.copy(logfont.lfFaceName, face_units);
+  face.copy(logfont.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+  return logfont;
+}
 
+model::FontSpec font_answer(const LOGFONTW& chosen, int point_tenths, bool with_size,
+                            float size_given) {
+  std::size_t length = 0;
+  while (length < LF_FACESIZE && chosen.lfFaceName[length] != L'\0') ++length;
+  model::FontSpec font;
+  font.face = win::to_utf8(std::wstring_view(chosen.lfFaceName, length));
+  font.size_pt = with_size ? static_cast<float>(point_tenths) / 10.0f : size_given;
+  font.bold = chosen.lfWeight >= FW_SEMIBOLD;
+  font.italic = chosen.lfItalic != 0;
+  return font;
+}
+
+std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& font,
+                                           bool with_size) {
+  int pixels_per_inch = 96;
+  if (const HDC screen = GetDC(nullptr)) {
+    pixels_per_inch = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  LOGFONTW logfont = font_request(font, pixels_per_inch);
   CHOOSEFONTW chooser{};
   chooser.lStructSize = sizeof chooser;
   chooser.hwndOwner = owner;
@@ -92,15 +107,7 @@ std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& fo
   chooser.nSizeMin = 6;
   chooser.nSizeMax = 24;
   if (!ChooseFontW(&chooser)) return std::nullopt;
-
-  std::size_t length = 0;
-  while (length < LF_FACESIZE && logfont.lfFaceName[length] != L'\0') ++length;
-  model::FontSpec chosen;
-  chosen.face = win::to_utf8(std::wstring_view(logfont.lfFaceName, length));
-  chosen.size_pt = with_size ? static_cast<float>(chooser.iPointSize) / 10.0f : font.size_pt;
-  chosen.bold = logfont.lfWeight >= FW_SEMIBOLD;
-  chosen.italic = logfont.lfItalic != 0;
-  return chosen;
+  return font_answer(logfont, chooser.iPointSize, with_size, font.size_pt);
 }
 
 void draw_swatch(const DRAWITEMSTRUCT& item, std::optional<model::Color> color,

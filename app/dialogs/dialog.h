@@ -36,6 +36,13 @@ void select(HWND dialog, int id, std::size_t index);
 std::optional<model::Color> choose_color(HWND owner, CustomColors& custom, model::Color initial);
 // The font chooser; without size it hides the sizes and keeps the size given.
 std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& font, bool with_size);
+// The font the chooser starts at, for a screen of that many pixels per inch;
+// a face longer than the record holds is cut, its last unit kept zero.
+LOGFONTW font_request(const model::FontSpec& font, int pixels_per_inch);
+// What the chooser's answer means: the size in tenths of a point is taken
+// only with size, else the size given is kept; semi-bold counts as bold.
+model::FontSpec font_answer(const LOGFONTW& chosen, int point_tenths, bool with_size,
+                            float size_given);
 
 // The reply to WM_DRAWITEM of an owner-drawn static: the colour, or without
 // one the text on the dialog face, in a black frame.

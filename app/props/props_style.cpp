@@ -15,7 +15,9 @@ namespace {
 
 constexpr int SHOW_LISTS[] = {IDC_SHOW_NAME, IDC_SHOW_ICON, IDC_SHOW_BORDER, IDC_SHOW_BG};
 
-std::optional<bool>& show_field(model::TileStyle& style, int id) {
+// The field a show list edits, of a style or of a read-only one.
+template <class Style>
+auto& show_field(Style& style, int id) {
   switch (id) {
     case IDC_SHOW_NAME:
       return style.show_name;
@@ -111,10 +113,8 @@ void fill_style_controls(HWND dialog, const PropsState& state) {
   CheckRadioButton(dialog, IDC_POSITION_FIRST, IDC_POSITION_LAST,
                    IDC_POSITION_FIRST + position_index(style.valign, style.halign));
   dialog::fill_combo(dialog, IDC_ICON_SIZE, ICON_SIZE_ENTRIES, icon_size_index(style.icon_pct));
-  for (int id : SHOW_LISTS) {
-    model::TileStyle copy = style;
-    dialog::fill_combo(dialog, id, SHOW_ENTRIES, show_index(show_field(copy, id)));
-  }
+  for (int id : SHOW_LISTS)
+    dialog::fill_combo(dialog, id, SHOW_ENTRIES, show_index(show_field(style, id)));
   dialog::fill_combo(dialog, IDC_BAND, BAND_ENTRIES, options::style_band_index(style.band));
   dialog::set_text(dialog, IDC_FONT_LABEL, font_label(style.font));
   dialog::fill_combo(dialog, IDC_LINE, line_spacing_entries(), line_spacing_index(style.line));

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "app/window/drag.h"
+#include "app/window/dragdrop.h"
+#include "app/window/foldermenu.h"
 #include "app/window/hook.h"
 #include "app/window/menu_probe.h"
 #include "app/window/menus.h"
 #include "app/window/settings_apply.h"
+#include "app/window/tooltips.h"
 #include "app/window/tray.h"
 #include "app/store.h"
 #include "app/util.h"
@@ -121,6 +124,7 @@ LRESULT on_nc_hit_test(WindowState& state, LPARAM lparam) {
 void on_destroy(WindowState& state) {
   unregister_open_hotkey(state.hwnd);
   WTSUnRegisterSessionNotification(state.hwnd);
+  dragdrop::revoke_target(state.hwnd);
   tray::remove(state.hwnd);
   state.renderer.reset();
   PostQuitMessage(0);
@@ -154,6 +158,10 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       }
       return MA_NOACTIVATE;
     case WM_NOTIFY:
+      if (const auto* header = reinterpret_cast<NMHDR*>(lparam);
+          header && state.tooltip_hwnd && header->hwndFrom == state.tooltip_hwnd &&
+          header->code == TTN_GETDISPINFOW)
+        on_tooltip_text(state, *reinterpret_cast<NMTTDISPINFOW*>(lparam));
       return 0;
     case WM_NCHITTEST:
       return on_nc_hit_test(state, lparam);
@@ -188,7 +196,18 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
         on_tab_hover_timer(state);
         return 0;
       }
+      if (wparam == TIMER_FOLDER_HOLD) {
+        foldermenu::open(state);
+        return 0;
+      }
+      if (wparam == TIMER_FOLDER_POLL) {
+        foldermenu::on_poll_timer(state);
+        return 0;
+      }
       break;
+    case WM_INITMENUPOPUP:
+      foldermenu::on_init_popup(state, reinterpret_cast<HMENU>(wparam));
+      return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT && set_edge_cursor(state)) return TRUE;
       break;
@@ -199,6 +218,7 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_LBUTTONDOWN:
       if (!drag::on_button_down(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)))
         state.last_down_hit = hit_at(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      foldermenu::on_press(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     case WM_LBUTTONUP:
       on_left_button_up(state, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
@@ -276,11 +296,11 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_APP_TRAY:
       tray::on_notify(state, lparam);
       return 0;
-    case WM_APP_TILES_ADDED:
     case WM_APP_FOLDER_LISTED:
-      // Their receivers come with the services that post them; until then
-      // nothing this process posts arrives here, and a foreign lParam is
-      // never touched.
+      foldermenu::on_listing(state, lparam);
+      return 0;
+    case WM_APP_TILES_ADDED:
+      on_tiles_added(state, lparam);
       return 0;
     default:
       if (message == state.taskbar_created_msg && message != 0) {
@@ -317,7 +337,8 @@ void run(model::Config config, std::filesystem::path data_dir) {
   if (auto renderer = render::create(state->hwnd)) state->renderer = std::move(*renderer);
   state->icon_queue = icons::start_pool(state->hwnd);
   PostMessageW(state->hwnd, WM_APP_PREPARE, 0, 0);
-  // The tooltip, drop target and hook thread start here as they are built.
+  state->tooltip_hwnd = tooltip::create(state->hwnd);
+  dragdrop::register_target(state->hwnd);
   apply_capture_exclusion(*state);
   state->taskbar_created_msg = RegisterWindowMessageW(L"TaskbarCreated");
   tray::add(state->hwnd);

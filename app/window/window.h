@@ -19,6 +19,8 @@
 #include "app/launch/launch.h"
 #include "app/render/icons.h"
 #include "app/render/render.h"
+#include "app/window/dragdrop.h"
+#include "app/window/foldermenu.h"
 #include "app/window/modals.h"
 #include "core/drag.h"
 #include "core/edit.h"
@@ -96,10 +98,15 @@ struct WindowState {
   hook::HookWatch hook_watch;
   std::optional<launch::LauncherHandle> launcher;  // made once the window exists
   HWND tooltip_hwnd = nullptr;
+  std::vector<UINT_PTR> tooltip_tools;  // the ids registered with it
+  std::wstring tooltip_text;            // read by the control after the request
   drag::PressState press = drag::Idle{};
+  drag::DragTarget drop_target = drag::TargetNone{};  // of files dragged from another program
   std::optional<layout::Cell> key_focus;    // also the highlighted cell
   std::optional<layout::Cell> mouse_focus;  // the cell the pointer last entered
   std::optional<layout::Cell> folder_hold;  // a press waiting to open a folder menu
+  std::optional<foldermenu::FolderMenuState> folder_menu;
+  std::shared_ptr<workers::BoundedPool> listing_workers;  // made at the first folder press
   std::optional<std::size_t> hover_tab;     // the tab header drawn highlighted
   std::optional<std::size_t> tab_hover;     // the header TIMER_TAB_HOVER waits on
   std::vector<edit::CellRef> selection;     // Ctrl+clicked tiles, in click order

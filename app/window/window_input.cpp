@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/window/drag.h"
+#include "app/window/tooltips.h"
 #include "app/launch/launch.h"
 #include "app/window/window.h"
 #include "core/nav.h"
@@ -119,6 +120,7 @@ void switch_tab(WindowState& state, std::size_t index) {
   state.change_config().library.last_tab = index;
   state.key_focus.reset();
   pop_tooltip(state);
+  tooltip::follow_tab(state);
   repaint(state);
   save_config(state);
 }
@@ -193,6 +195,7 @@ void resize_to_layout(WindowState& state) {
       window_size_in(state, work_area_of(MonitorFromWindow(state.hwnd, MONITOR_DEFAULTTONEAREST)));
   SetWindowPos(state.hwnd, nullptr, 0, 0, size.width, size.height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  tooltip::follow_tab(state);
   repaint(state);
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/window/drag.h"
+#include "app/window/tooltips.h"
 #include "app/window/window.h"
 #include "core/nav.h"
 
@@ -96,6 +97,7 @@ void on_tab_key(WindowState& state) {
   state.key_focus.reset();
   state.mouse_focus.reset();
   pop_tooltip(state);
+  tooltip::follow_tab(state);
   repaint(state);
   save_config(state);
 }

@@ -302,7 +302,7 @@ render::PaintInput paint_input(const WindowState& state) {
   input.hot_cell = state.key_focus;
   input.hovered_tab = state.hover_tab;
   input.tab_insert = tab_insert_of(state.press);
-  input.drop_target = drop_target_of(state.press);
+  input.drop_target = drop_target_of(dragdrop::highlighted(state));
   input.selected = selected_on(state, input.current_tab);
   input.pinned = state.pinned;
   input.list_view = shown_as_list(state);

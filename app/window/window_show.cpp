@@ -7,6 +7,7 @@
 
 #include "app/window/apps.h"
 #include "app/window/fullscreen.h"
+#include "app/window/tooltips.h"
 #include "app/window/window.h"
 #include "core/edit.h"
 
@@ -132,6 +133,7 @@ void show_at(WindowState& state, int x, int y) {
   kill_auto_hide(state);
   state.key_focus.reset();
   state.last_down_hit.reset();
+  tooltip::follow_tab(state);
   activate_or_stay_behind(state, x, y);
   InvalidateRect(state.hwnd, nullptr, FALSE);
 }

@@ -1,5 +1,8 @@
 #include "tests/e2e/dialog_probe.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace e2e {
 namespace {
 
@@ -12,7 +15,7 @@ std::wstring window_text(HWND window) {
 
 struct Search {
   DWORD process_id = 0;
-  std::wstring_view caption;
+  std::function<bool(const std::wstring&)> caption_fits;
   HWND found = nullptr;
 };
 
@@ -23,10 +26,24 @@ BOOL CALLBACK match(HWND window, LPARAM lparam) {
   wchar_t cls[16] = {};
   GetClassNameW(window, cls, static_cast<int>(std::size(cls)));
   if (owner != search.process_id || std::wstring_view(cls) != BOX_CLASS ||
-      !IsWindowVisible(window) || window_text(window) != search.caption)
+      !IsWindowVisible(window) || !search.caption_fits(window_text(window)))
     return TRUE;
   search.found = window;
   return FALSE;
+}
+
+std::optional<DialogProbe> wait_for(DWORD process_id,
+                                    std::function<bool(const std::wstring&)> caption_fits,
+                                    Millis timeout) {
+  Search search{process_id, std::move(caption_fits), nullptr};
+  wait_until(
+      [&] {
+        EnumWindows(match, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeout);
+  if (!search.found) return std::nullopt;
+  return DialogProbe(search.found);
 }
 
 }  // namespace
@@ -94,17 +111,26 @@ void DialogProbe::leave(int id) const {
 }
 
 std::optional<DialogProbe> find_dialog(DWORD process_id, std::wstring_view caption) {
-  Search search{process_id, caption, nullptr};
-  EnumWindows(match, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return std::nullopt;
-  return DialogProbe(search.found);
+  return wait_for(
+      process_id, [caption](const std::wstring& text) { return text == caption; }, Millis(0));
 }
 
 std::optional<DialogProbe> wait_dialog(DWORD process_id, std::wstring_view caption,
                                        Millis timeout) {
-  std::optional<DialogProbe> found;
-  wait_until([&] { return (found = find_dialog(process_id, caption)).has_value(); }, timeout);
-  return found;
+  return wait_for(
+      process_id, [caption](const std::wstring& text) { return text == caption; }, timeout);
+}
+
+std::optional<DialogProbe> wait_other_dialog(DWORD process_id,
+                                             std::initializer_list<std::wstring_view> known,
+                                             Millis timeout) {
+  const std::vector<std::wstring> captions(known.begin(), known.end());
+  return wait_for(
+      process_id,
+      [captions](const std::wstring& text) {
+        return !text.empty() && std::find(captions.begin(), captions.end(), text) == captions.end();
+      },
+      timeout);
 }
 
 bool wait_dialog_closed(const DialogProbe& dialog, Millis timeout) {

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ class DialogProbe {
 std::optional<DialogProbe> find_dialog(DWORD process_id, std::wstring_view caption);
 std::optional<DialogProbe> wait_dialog(DWORD process_id, std::wstring_view caption,
                                        Millis timeout = PATIENCE);
+// A visible dialog of the process whose caption is none of those given: one
+// whose caption the system chooses, such as the colour chooser.
+std::optional<DialogProbe> wait_other_dialog(DWORD process_id,
+                                             std::initializer_list<std::wstring_view> known,
+                                             Millis timeout = PATIENCE);
 bool wait_dialog_closed(const DialogProbe& dialog, Millis timeout = PATIENCE);
 
 }  // namespace e2e

@@ -305,6 +305,11 @@ HWND find_main_window(DWORD process_id) {
   return found.empty() ? nullptr : found.front();
 }
 
+HWND find_window(DWORD process_id, std::wstring_view cls) {
+  const std::vector<HWND> found = top_level_windows(cls, process_id);
+  return found.empty() ? nullptr : found.front();
+}
+
 HWND wait_main_window(DWORD process_id, Millis timeout) {
   HWND window = nullptr;
   wait_until([&] { return (window = find_main_window(process_id)) != nullptr; }, timeout);

@@ -101,6 +101,8 @@ struct WindowInfo {
 
 // The process's top-level window of the main class, visible or not.
 HWND find_main_window(DWORD process_id);
+// The process's first top-level window of the class, visible or not.
+HWND find_window(DWORD process_id, std::wstring_view cls);
 HWND wait_main_window(DWORD process_id, Millis timeout = PATIENCE);
 std::optional<WindowInfo> window_info(HWND window);
 bool is_visible(HWND window);

@@ -3,6 +3,7 @@
 // controls read and filled by id, OK or キャンセル pressed, and what the
 // program then saved read from config.json. The preview is read from the
 // screen.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ namespace e2e {
 namespace {
 
 using model::ItemKind;
+
+// The colour chooser's red, green and blue fields and its button that adds a
+// custom colour, by the numbers of the system's dialog header (which
+// MinGW's lacks).
+constexpr int COLOR_RED = 706;
+constexpr int COLOR_GREEN = 707;
+constexpr int COLOR_BLUE = 708;
+constexpr int COLOR_ADD = 712;
 
 // A 4 × 3 grid: a key tile, a program with its own parameters, a shell item
 // and a tile with a style of its own in the first row; the rest is free.
@@ -73,15 +82,33 @@ class E2eProps : public MenuLauncherTest {
   // The warning or question the program shows over its dialog.
   std::optional<DialogProbe> wait_box() { return wait_dialog(program_->id(), PRODUCT_NAME); }
 
-  // OK, the dialog closes, and config.json holds the change.
-  std::optional<model::Config> press_ok(const DialogProbe& dialog) {
+  // OK, the dialog closes, and config.json holds the changed tile of the
+  // cell. The custom colours may be saved a moment before the tile.
+  std::optional<model::Config> press_ok(const DialogProbe& dialog, std::uint16_t row,
+                                        std::uint16_t col) {
     dialog.click(IDOK);
     if (!wait_dialog_closed(dialog)) {
       ADD_FAILURE() << "the dialog stayed open";
       return std::nullopt;
     }
-    auto saved = saved_change();
-    if (saved) config_ = *saved;
+    const model::Item* before = item_at(config_.library.tabs[0], row, col);
+    const std::optional<model::Item> old =
+        before ? std::optional<model::Item>(*before) : std::nullopt;
+    std::optional<model::Config> saved;
+    wait_until([&] {
+      const auto bytes = read_file(data_file(L"config.json"));
+      if (!bytes) return false;
+      auto config = model::config_from_json(*bytes);
+      if (!config) return false;
+      const model::Item* now = item_at(config->library.tabs[0], row, col);
+      if (!now || (old && *now == *old)) return false;
+      saved = std::move(*config);
+      return true;
+    });
+    if (saved)
+      config_ = *saved;
+    else
+      ADD_FAILURE() << "the tile was not saved";
     return saved;
   }
 
@@ -100,6 +127,10 @@ TEST_F(E2eProps, ANewTileFromAnEmptyCellIsFilledAndStoredInThatCell) {
   EXPECT_EQ(dialog->text(IDC_NAME), "");
   EXPECT_EQ(dialog->text(IDC_TARGET), "");
   EXPECT_EQ(dialog->text(IDC_ICON_LABEL), "自動");
+  GUITHREADINFO focus{};
+  focus.cbSize = sizeof focus;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog->hwnd(), nullptr), &focus));
+  EXPECT_EQ(focus.hwndFocus, dialog->item(IDC_NAME)) << "the caret is in the name field";
   EXPECT_EQ(dialog->entries(IDC_SHOW), (std::vector<std::string>{"通常", "最大化", "最小化"}));
   EXPECT_EQ(dialog->selected_text(IDC_FOLDER_VIEW), "ファイルとフォルダ");
   EXPECT_TRUE(dialog->checked(IDC_POSITION_FIRST + 7)) << "bottom centre";
@@ -191,7 +222,7 @@ TEST_F(E2eProps, EveryKindStoresTheFieldsItShows) {
     ASSERT_TRUE(dialog);
     dialog->select(IDC_KIND, c.kind);
     c.fill(*dialog);
-    const auto saved = press_ok(*dialog);
+    const auto saved = press_ok(*dialog, row, col);
     ASSERT_TRUE(saved);
     const model::Item* made = item_at(saved->library.tabs[0], row, col);
     ASSERT_TRUE(made);
@@ -268,7 +299,7 @@ TEST_F(E2eProps, EveryKindShowsItsRowsAndKeepsWhatOtherKindsHold) {
   EXPECT_EQ(again->text(IDC_KEY_PREVIEW), "修飾キーはチェックで指定してください: Shift");
   again->set_text(IDC_KEY_TEXT, "B");
   EXPECT_EQ(again->text(IDC_KEY_PREVIEW), "B");
-  const auto saved = press_ok(*again);
+  const auto saved = press_ok(*again, 0, 1);
   ASSERT_TRUE(saved);
   const model::Item* changed = item_at(saved->library.tabs[0], 0, 1);
   ASSERT_TRUE(changed);
@@ -305,10 +336,39 @@ TEST_F(E2eProps, AKeyTileOpensInItsRowsAndOkRefusesWhatTheCheckShowsWrong) {
   ASSERT_TRUE(wait_until([&] { return !dialog->checked(IDC_KEY_CTRL); }));
   dialog->set_text(IDC_KEY_TEXT, "f5 + a");
   EXPECT_EQ(dialog->text(IDC_KEY_PREVIEW), "Shift+F5+A");
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 0, 0);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->library.tabs[0].items[0].target, "Shift+F5+A");
   EXPECT_EQ(saved->library.tabs[0].items[0].name, "タスク");
+}
+
+// What OK cannot store is told and the dialog stays for the user to mend it.
+TEST_F(E2eProps, OkRefusesAnEmptyTargetOrTextAndKeepsTheDialog) {
+  const auto dialog = open_props(2, 3);
+  ASSERT_TRUE(dialog);
+  const struct {
+    int kind;
+    const char* blank;
+    int field;
+    const char* warning;
+  } cases[] = {
+      {1, "   ", IDC_TARGET, "ファイル名を入力してください"},
+      {4, "", IDC_TARGET, "ファイル名を入力してください"},
+      {6, " \r\n\u3000", IDC_TEXT, "テキストを入力してください"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    dialog->select(IDC_KIND, c.kind);
+    dialog->set_text(c.field, c.blank);
+    dialog->click(IDOK);
+    const auto box = wait_box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(0xFFFF), c.warning);
+    close_message_box(box->hwnd());
+    ASSERT_TRUE(wait_dialog_closed(*box));
+    EXPECT_TRUE(dialog->open());
+  }
+  press_cancel(*dialog);
 }
 
 TEST_F(E2eProps, AShellItemKeepsItsKindAndItsTarget) {
@@ -323,7 +383,7 @@ TEST_F(E2eProps, AShellItemKeepsItsKindAndItsTarget) {
   EXPECT_TRUE(dialog->visible(IDC_FOLDER_VIEW));
   EXPECT_FALSE(dialog->enabled(IDC_FOLDER_VIEW));
   dialog->set_text(IDC_NAME, "PC");
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 0, 2);
   ASSERT_TRUE(saved);
   const model::Item& kept = saved->library.tabs[0].items[2];
   EXPECT_EQ(kept.kind, ItemKind::shell_item);
@@ -359,7 +419,7 @@ TEST_F(E2eProps, StyleControlsShowTheStoredStyleAndStoreWhatIsChosen) {
   dialog->click(IDC_POSITION_FIRST);
   ASSERT_TRUE(wait_until([&] { return dialog->checked(IDC_POSITION_FIRST); }));
   dialog->click(IDC_BG_CLEAR);
-  const auto saved = press_ok(*dialog);
+  const auto saved = press_ok(*dialog, 0, 3);
   ASSERT_TRUE(saved);
   const model::TileStyle& style = saved->library.tabs[0].items[3].style;
   EXPECT_EQ(style.size_pt, 13.0f) << "untouched, so as stored";
@@ -398,6 +458,120 @@ TEST_F(E2eProps, ThePreviewPaintsTheTileWithItsOwnStyle) {
   EXPECT_TRUE(wait_until([&] { return near_colour(screen_pixel(inside.x, inside.y), 0x1E1E1E); }))
       << std::hex << screen_pixel(inside.x, inside.y).value_or(0);
   press_cancel(*dialog);
+}
+
+// Under a tab with a picture, the preview's cell is covered by the picture
+// the window has loaded.
+TEST_F(E2eProps, ThePreviewShowsTheTabsPicture) {
+  constexpr model::Color PICTURE = 0x2080E0;
+  const std::filesystem::path picture = temp_folder() / L"vorlapan-props-test.bmp";
+  ASSERT_TRUE(write_file(picture, solid_bmp(40, 30, PICTURE)));
+  config_.library.tabs[0].background =
+      model::BackgroundImage{to_utf8(picture.wstring()), model::Fit::tile, 100};
+  start_shown();
+  const POINT free_cell = cell_point(2, 2);
+  ASSERT_TRUE(wait_until([&] {
+    return near_colour(screen_pixel(free_cell.x, free_cell.y), PICTURE);
+  })) << "the window shows the picture";
+  const auto dialog = open_props(0, 3);
+  ASSERT_TRUE(dialog);
+  const RECT r = dialog->screen_rect(IDC_PREVIEW);
+  const int side = std::min(r.right - r.left, r.bottom - r.top);
+  EXPECT_TRUE(wait_until([&] {
+    return near_colour(screen_pixel(r.left + 1, r.top + side / 2), PICTURE) &&
+           near_colour(screen_pixel(r.left + side * 12 / 100, r.top + side * 40 / 100), 0x336699);
+  })) << std::hex
+      << screen_pixel(r.left + 1, r.top + side / 2).value_or(0);
+  // The window keeps its own copy of the picture and saves that path: no
+  // look at config.json here.
+  dialog->click(IDCANCEL);
+  EXPECT_TRUE(wait_dialog_closed(*dialog));
+  std::filesystem::remove(picture);
+}
+
+// The colour chooser opened from the style group: a colour chosen becomes
+// the tile's, and a custom colour added there stays in the configuration
+// even when that chooser was cancelled, but not when the properties dialog
+// itself is.
+TEST_F(E2eProps, ChosenColoursAndCustomColoursComeBackWithTheTile) {
+  // Sets the chooser's colour through its red, green and blue fields.
+  const auto mix = [](const DialogProbe& chooser, std::uint32_t rgb) {
+    chooser.set_text(COLOR_RED, std::to_string((rgb >> 16) & 0xFF));
+    chooser.set_text(COLOR_GREEN, std::to_string((rgb >> 8) & 0xFF));
+    chooser.set_text(COLOR_BLUE, std::to_string(rgb & 0xFF));
+  };
+  const auto chooser_of = [this](const DialogProbe& dialog, int button) {
+    dialog.click(button);
+    return wait_other_dialog(program_->id(), {L"プロパティ"});
+  };
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "OK" : "キャンセル");
+    const auto dialog = open_props(1, 0);
+    ASSERT_TRUE(dialog);
+    auto chooser = chooser_of(*dialog, IDC_BG_CHOOSE);
+    ASSERT_TRUE(chooser);
+    mix(*chooser, 0x123456);
+    chooser->click(IDOK);
+    ASSERT_TRUE(wait_dialog_closed(*chooser));
+
+    chooser = chooser_of(*dialog, IDC_FG_CHOOSE);
+    ASSERT_TRUE(chooser);
+    mix(*chooser, 0xA0B0C0);
+    chooser->click(COLOR_ADD);
+    pump_for(200ms);
+    chooser->click(IDCANCEL);
+    ASSERT_TRUE(wait_dialog_closed(*chooser));
+    if (!keep) {
+      press_cancel(*dialog);
+      continue;
+    }
+    dialog->set_text(IDC_TARGET, "C:\\a.txt");
+    const auto saved = press_ok(*dialog, 1, 0);
+    ASSERT_TRUE(saved);
+    const model::Item* made = item_at(saved->library.tabs[0], 1, 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->style.bg, 0x123456u);
+    EXPECT_EQ(made->style.fg, std::nullopt) << "that chooser was cancelled";
+    const std::vector<model::Color>& custom = saved->settings.custom_colors;
+    EXPECT_EQ(custom.size(), 16u);
+    EXPECT_NE(std::find(custom.begin(), custom.end(), 0xA0B0C0u), custom.end())
+        << "the custom colour added in the cancelled chooser";
+  }
+}
+
+// The font chooser without sizes: the face chosen there becomes the tile's
+// own, its size stays the global one's, and 標準 takes it away again.
+TEST_F(E2eProps, AFaceChosenForTheTileIsStoredWithoutASize) {
+  constexpr int FACE_LIST = 1136;  // the chooser's face list, as the system numbers it
+  const auto dialog = open_props(0, 1);
+  ASSERT_TRUE(dialog);
+  dialog->click(IDC_FONT_CHOOSE);
+  const auto chooser = wait_other_dialog(program_->id(), {L"プロパティ"});
+  ASSERT_TRUE(chooser);
+  const std::vector<std::string> faces = chooser->entries(FACE_LIST);
+  const auto ipa = std::find_if(faces.begin(), faces.end(),
+                                [](const std::string& f) { return f.starts_with("IPA"); });
+  ASSERT_NE(ipa, faces.end()) << faces.size() << " faces";
+  chooser->select(FACE_LIST, static_cast<int>(ipa - faces.begin()));
+  chooser->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*chooser));
+  ASSERT_TRUE(wait_until([&] { return dialog->text(IDC_FONT_LABEL) != "標準"; }));
+  EXPECT_EQ(dialog->text(IDC_FONT_LABEL).substr(0, ipa->size()), *ipa);
+  const auto saved = press_ok(*dialog, 0, 1);
+  ASSERT_TRUE(saved);
+  const model::TileStyle& style = saved->library.tabs[0].items[1].style;
+  ASSERT_TRUE(style.font);
+  EXPECT_EQ(style.font->face, *ipa);
+  EXPECT_EQ(style.size_pt, std::nullopt) << "the chooser's size is not the tile's";
+
+  const auto again = open_props(0, 1);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->text(IDC_FONT_LABEL).substr(0, ipa->size()), *ipa);
+  again->click(IDC_FONT_RESET);
+  ASSERT_TRUE(wait_until([&] { return again->text(IDC_FONT_LABEL) == "標準"; }));
+  const auto reset = press_ok(*again, 0, 1);
+  ASSERT_TRUE(reset);
+  EXPECT_EQ(reset->library.tabs[0].items[1].style.font, std::nullopt);
 }
 
 TEST_F(E2eProps, ThePromptNamesANewTabAndRenamesOne) {
