@@ -3,16 +3,17 @@
 #include <windows.h>
 
 #include "app/props/props_state.h"
+#include "app/shell_link.h"
 #include "app/web/page_info.h"
-#include "core/edit_names.h"
 
 namespace props {
 
 void shortcut_thread(std::string lnk_path, std::filesystem::path files_folder,
                      dialog::SharedLink link, std::uint32_t generation) {
   (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  (void)files_folder;
-  link->post(WM_APP_PROPS_ITEM_RESOLVED, ItemResolved{generation, edit::item_from_path(lnk_path, false)});
+  // An unreadable shortcut gives the plain tile of the .lnk itself.
+  model::Item tile = util::item_from_path(lnk_path, false, files_folder);
+  link->post(WM_APP_PROPS_ITEM_RESOLVED, ItemResolved{generation, std::move(tile)});
 }
 
 void page_info_thread(std::string url, std::filesystem::path files_folder,

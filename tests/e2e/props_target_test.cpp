@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/props/props_ids.h"
+#include "tests/app/shell_links.h"
 #include "tests/e2e/props_fixture.h"
 
 namespace e2e {
@@ -166,6 +167,59 @@ TEST_F(E2ePropsTarget, EachWarningOfOkIsShownAndTheCaretGoesToItsField) {
   dialog->click(IDCANCEL);
   ASSERT_TRUE(wait_dialog_closed(*dialog));
   expect_unsaved();
+}
+
+// 参照... picks a file in the open dialog; a shortcut is read into the
+// fields on a worker, its icon saved into the files folder.
+TEST_F(E2ePropsTarget, ABrowsedShortcutIsReadIntoTheFieldsAndAProgramSwitchesTheKind) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const std::filesystem::path shortcut = temp_folder() / L"メモ帳.lnk";
+  ASSERT_TRUE(test::write_link(shortcut, {.target = L"C:\\windows\\notepad.exe",
+                                          .arguments = L"/a %NAME%",
+                                          .work_dir = L"%SystemRoot%",
+                                          .description = L"メモを書く",
+                                          .icon_file = L"C:\\windows\\system32\\shell32.dll",
+                                          .icon_index = 3}));
+  const auto dialog = open_props(1, 0);
+  ASSERT_TRUE(dialog);
+  // Wine keeps no show command in a shortcut: it reads back as normal.
+  dialog->select(IDC_SHOW, 2);
+  dialog->click(IDC_BROWSE);
+  ASSERT_TRUE(open_in_file_dialog(*dialog, shortcut));
+  EXPECT_TRUE(wait_until([&] { return dialog->text(IDC_TARGET) == "C:\\windows\\notepad.exe"; }))
+      << dialog->text(IDC_TARGET);
+  const std::string icon = to_utf8((data_dir() / L"files" / L"メモ帳.ico").wstring());
+  EXPECT_TRUE(wait_until([&] { return dialog->text(IDC_ICON_LABEL) == icon + ",0"; }))
+      << dialog->text(IDC_ICON_LABEL);
+  EXPECT_EQ(dialog->selected_text(IDC_KIND), "アプリ");
+  EXPECT_EQ(dialog->text(IDC_NAME), "メモ帳") << "named after the shortcut";
+  EXPECT_EQ(dialog->text(IDC_PARAMS), "/a %NAME%") << "arguments as written";
+  EXPECT_EQ(dialog->text(IDC_DIR), "C:\\windows");
+  EXPECT_EQ(dialog->selected_text(IDC_SHOW), "通常") << "the shortcut's";
+  EXPECT_EQ(dialog->text(IDC_TIP), "メモを書く");
+  dialog->click(IDOK);
+  ASSERT_TRUE(wait_dialog_closed(*dialog)) << "the target exists: no question";
+  const auto saved = saved_with_tile(config_, 1, 0);
+  ASSERT_TRUE(saved);
+  config_ = *saved;
+  const model::Item* made = item_at(saved->library.tabs[0], 1, 0);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->target, "C:\\windows\\notepad.exe");
+  EXPECT_EQ(made->icon, (model::IconRef{icon, 0}));
+  EXPECT_TRUE(path_exists(data_dir() / L"files" / L"メモ帳.ico"));
+  std::filesystem::remove(shortcut);
+
+  // A program picked while ファイル was chosen by hand makes the tile a program.
+  const auto program = open_props(1, 1);
+  ASSERT_TRUE(program);
+  program->select(IDC_KIND, 1);
+  program->click(IDC_BROWSE);
+  ASSERT_TRUE(open_in_file_dialog(*program, L"C:\\windows\\notepad.exe"));
+  EXPECT_TRUE(wait_until([&] { return program->selected_text(IDC_KIND) == "アプリ"; }));
+  EXPECT_EQ(program->text(IDC_TARGET), "C:\\windows\\notepad.exe");
+  EXPECT_EQ(program->text(IDC_NAME), "notepad");
+  program->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*program));
 }
 
 }  // namespace
