@@ -525,7 +525,7 @@ TEST_F(E2eProps, ChosenColoursAndCustomColoursComeBackWithTheTile) {
       press_cancel(*dialog);
       continue;
     }
-    dialog->set_text(IDC_TARGET, "C:\\a.txt");
+    dialog->set_text(IDC_TARGET, "C:\\windows\\win.ini");  // there: OK asks nothing
     const auto saved = press_ok(*dialog, 1, 0);
     ASSERT_TRUE(saved);
     const model::Item* made = item_at(saved->library.tabs[0], 1, 0);
