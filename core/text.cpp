@@ -350,4 +350,11 @@ NonemptyLines::iterator NonemptyLines::iterator::operator++(int) {
 
 NonemptyLines nonempty_lines(std::string_view s) { return NonemptyLines(s); }
 
+std::string_view file_name_or_path(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos) return path;
+  const std::string_view name = path.substr(slash + 1);
+  return name.empty() ? path : name;
+}
+
 }  // namespace text

@@ -93,6 +93,10 @@ bool is_forbidden_file_char(char32_t ch);
 // character replaced by "_"; the character count stays the same.
 std::string sanitize_file_name(std::string_view s);
 
+// The part of a path after its last "\" or "/"; the whole path when that
+// part is empty or there is no separator.
+std::string_view file_name_or_path(std::string_view path);
+
 // The device name a file name opens instead of a file, as Windows reads it:
 // the part before the first "." without the blanks before that ".", when it
 // is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 or LPT0 to LPT9 (also

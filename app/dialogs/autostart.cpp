@@ -5,33 +5,19 @@
 #include <string_view>
 
 #include "app/win/error.h"
+#include "app/win/program_path.h"
 #include "app/win/text.h"
 #include "core/options.h"
 
 namespace autostart {
 namespace {
 
-// The program's full path, or the system's error code.
-std::expected<std::wstring, DWORD> program_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return std::unexpected(GetLastError());
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    // Cut short: the path is longer than the buffer.
-    path.resize(path.size() * 2);
-  }
-}
-
 std::expected<void, std::string> failed(LSTATUS status) {
   return std::unexpected(win::hresult_error_text(static_cast<DWORD>(status)));
 }
 
 std::expected<void, std::string> write_value() {
-  const auto path = program_path();
+  const auto path = win::program_path();
   if (!path) return std::unexpected(win::hresult_error_text(path.error()));
   // An unpaired surrogate does not survive the way through UTF-8.
   const std::string text = win::to_utf8(*path);

@@ -1,5 +1,5 @@
 // The background dialog: none, a colour or a picture for the window or for
-// one tab.
+// one tab, with a preview of the picture at its opacity over the page grey.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "app/dialogs/custom_colors.h"
+#include "core/background.h"
 #include "core/model.h"
 
 namespace background {
 
-// Off until the dialog is built: タブの背景... is greyed.
-inline constexpr bool BUILT = false;
+inline constexpr bool BUILT = true;
+
+inline constexpr UINT WM_APP_BG_PREVIEW = WM_APP + 41;
 
 struct Cancelled {};
 // The tab's own background is to be unset.

@@ -1,4 +1,5 @@
-// The program-assignment dialog: which program's windows open a tab.
+// The app assignment dialog: which program, while its window is in front,
+// opens a tab.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +9,11 @@
 
 namespace apps {
 
-// Off until the dialog is built: アプリの割り当て... is greyed.
-inline constexpr bool CHOOSE_APP_BUILT = false;
+inline constexpr bool CHOOSE_APP_BUILT = true;
 
-// Lists the programs of the visible top-level windows (and the current
-// assignment when it is not running); the chosen program's path, or none on
-// Cancel.
+// Lists the programs that have a main window open now (and the current
+// assignment when it is not running); the chosen executable's file name, or
+// none on キャンセル.
 std::optional<std::string> choose_app(HWND owner, const std::optional<std::string>& current);
 
 }  // namespace apps

@@ -59,4 +59,22 @@ void set_text(HWND dialog, int id, std::string_view text);
 bool checked(HWND dialog, int id);
 void check(HWND dialog, int id, bool on);
 
+// The state a dialog was opened with (the lParam of WM_INITDIALOG), kept in
+// GWLP_USERDATA until WM_NCDESTROY; null before and after.
+template <class State>
+State* state_of(HWND dialog, UINT message, LPARAM lparam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, GWLP_USERDATA, lparam);
+  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  return state;
+}
+
+// Runs one of the program's dialog templates modally over the owner with the
+// state; the code it ended with.
+template <class State>
+INT_PTR run_modal(HWND owner, int template_id, DLGPROC procedure, State& state) {
+  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(template_id), owner,
+                         procedure, reinterpret_cast<LPARAM>(&state));
+}
+
 }  // namespace dialog

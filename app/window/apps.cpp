@@ -2,6 +2,7 @@
 
 #include "app/win/handle.h"
 #include "app/win/text.h"
+#include "core/apps.h"
 
 namespace apps {
 
@@ -12,6 +13,12 @@ std::optional<std::string> exe_path_of_process(DWORD process_id) {
   DWORD size = 1024;
   if (!QueryFullProcessImageNameW(process.get(), 0, path, &size)) return std::nullopt;
   return win::to_utf8(std::wstring_view(path, size));
+}
+
+std::optional<std::string> exe_name_of_process(DWORD process_id) {
+  const auto path = exe_path_of_process(process_id);
+  if (!path) return std::nullopt;
+  return std::string(exe_file_name(*path));
 }
 
 }  // namespace apps

@@ -9,6 +9,7 @@
 #include "app/window/fullscreen.h"
 #include "app/window/tooltips.h"
 #include "app/window/window.h"
+#include "core/apps.h"
 #include "core/edit.h"
 
 namespace window {
@@ -26,9 +27,12 @@ void switch_to_assigned_tab(WindowState& state) {
   const HWND fg = GetForegroundWindow();
   DWORD process_id = 0;
   if (!fg || !GetWindowThreadProcessId(fg, &process_id) || process_id == 0) return;
-  const auto exe = apps::exe_path_of_process(process_id);
-  if (!exe) return;
-  const auto tab = edit::find_tab_by_app(state.config.library, *exe);
+  // The assignment dialog stores the file name; an assignment written by
+  // hand as the program's full path is honoured too.
+  const auto path = apps::exe_path_of_process(process_id);
+  if (!path) return;
+  auto tab = edit::find_tab_by_app(state.config.library, apps::exe_file_name(*path));
+  if (!tab) tab = edit::find_tab_by_app(state.config.library, *path);
   if (tab) switch_tab(state, *tab);
 }
 

@@ -48,15 +48,15 @@ TEST_F(E2eMenus, TabMenusOfferWhatTheirPlaceAllowsAndMoveATabRight) {
       {0,
        "名前の変更|1\nタブを追加|2\nタブを削除|3\n-\n左へ移動|4|greyed\n右へ移動|5\n-"
        "\n"
-       "タブの背景...|6|greyed\n-\nアプリの割り当て...|7|greyed\n割り当てを外す|8|greyed\n"},
+       "タブの背景...|6\n-\nアプリの割り当て...|7\n割り当てを外す|8|greyed\n"},
       {1,
        "名前の変更|1\nタブを追加|2\nタブを削除|3\n-\n左へ移動|4\n右へ移動|5\n-\n"
-       "タブの背景...|6|greyed\n-\nアプリの割り当て...|7|greyed\n"
+       "タブの背景...|6\n-\nアプリの割り当て...|7\n"
        "割り当てを外す (C:\\Program Files\\Editor\\editor.exe)|8\n"},
       {2,
        "名前の変更|1\nタブを追加|2\nタブを削除|3\n-\n左へ移動|4\n右へ移動|5|greyed\n-"
        "\n"
-       "タブの背景...|6|greyed\n-\nアプリの割り当て...|7|greyed\n割り当てを外す|8|greyed\n"},
+       "タブの背景...|6\n-\nアプリの割り当て...|7\n割り当てを外す|8|greyed\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("tab " + std::to_string(c.tab));
