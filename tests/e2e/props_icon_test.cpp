@@ -200,5 +200,28 @@ TEST_F(E2ePropsIcon, AFetchThatFindsNothingOrNoPageSaysSo) {
   expect_unsaved();
 }
 
+// While a fetch runs its button is greyed; an answer for an address that was
+// changed meanwhile is dropped without a word.
+TEST_F(E2ePropsIcon, AnAnswerForAnAddressChangedMeanwhileIsDropped) {
+  webtest::Site site;
+  ASSERT_TRUE(site.ready());
+  const auto dialog = open_props(1, 3);
+  ASSERT_TRUE(dialog);
+  dialog->select(IDC_KIND, 4);
+  dialog->set_text(IDC_NAME, "私の名前");
+  dialog->set_text(IDC_TARGET, site.url("/slow/30?every=50"));
+  dialog->click(IDC_BROWSE);
+  EXPECT_TRUE(wait_until([&] { return dialog->text(IDC_BROWSE) == "取得中..."; }));
+  EXPECT_FALSE(dialog->enabled(IDC_BROWSE));
+  dialog->set_text(IDC_TARGET, site.url("/elsewhere"));
+  EXPECT_TRUE(wait_until([&] { return dialog->enabled(IDC_BROWSE); }, 10s)) << "the fetch ended";
+  EXPECT_EQ(dialog->text(IDC_BROWSE), "取得");
+  EXPECT_EQ(dialog->text(IDC_NAME), "私の名前");
+  EXPECT_EQ(dialog->text(IDC_ICON_LABEL), "自動");
+  EXPECT_FALSE(find_dialog(program_->id(), PRODUCT_NAME)) << "no warning";
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+}
+
 }  // namespace
 }  // namespace e2e
