@@ -37,6 +37,18 @@ class E2eFrontProgram : public MenuLauncherTest {
     MenuLauncherTest::TearDown();
   }
 
+  // Starts the edit probe, summons the launcher once the probe is in front
+  // and gives the configuration that summons saved, if any.
+  void summon_over_edit_probe(std::optional<model::Config>& saved) {
+    std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE));
+    ASSERT_TRUE(probe);
+    processes_.push_back(std::move(*probe));
+    ASSERT_TRUE(wait_edit_probe_in_front(processes_.back().id()))
+        << "the probe did not come to the front";
+    summon();
+    saved = saved_change();
+  }
+
   // Starts the program on config_ with its window hidden.
   void start_hidden() {
     write_config(L"config.json", config_);
@@ -121,13 +133,8 @@ TEST_F(E2eFrontProgram, TheTabAssignedToTheProgramInFrontIsShownAndSaved) {
     ASSERT_TRUE(toggle_to(window_, false));
   }
 
-  std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE));
-  ASSERT_TRUE(probe);
-  processes_.push_back(std::move(*probe));
-  ASSERT_TRUE(wait_edit_probe_in_front(processes_.back().id()))
-      << "the probe did not come to the front";
-  summon();
-  const auto saved = saved_change();
+  std::optional<model::Config> saved;
+  ASSERT_NO_FATAL_FAILURE(summon_over_edit_probe(saved));
   ASSERT_TRUE(saved) << "last_tab was not saved";
   EXPECT_EQ(saved->library.last_tab, 1u);
   EXPECT_EQ(saved->library.tabs, config_.library.tabs);
@@ -142,13 +149,8 @@ TEST_F(E2eFrontProgram, ATabAssignedByTheProgramsFullPathIsShown) {
   config_.library.tabs[1].app = probe_path();
   ASSERT_TRUE(move_cursor(2, 2));
   start_hidden();
-  std::optional<Process> probe = Process::start(dos_path(VORLAPAN_EDIT_PROBE));
-  ASSERT_TRUE(probe);
-  processes_.push_back(std::move(*probe));
-  ASSERT_TRUE(wait_edit_probe_in_front(processes_.back().id()))
-      << "the probe did not come to the front";
-  summon();
-  const auto saved = saved_change();
+  std::optional<model::Config> saved;
+  ASSERT_NO_FATAL_FAILURE(summon_over_edit_probe(saved));
   ASSERT_TRUE(saved) << "last_tab was not saved";
   EXPECT_EQ(saved->library.last_tab, 1u);
 }
