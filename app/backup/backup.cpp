@@ -23,7 +23,26 @@ struct Apartment {
   }
 };
 
+// The outcome to the window the request names now.
+void reply(const std::shared_ptr<ReplyTo>& reply_to, HWND dialog, BackupDone done) {
+  if (reply_to)
+    reply_to->post(WM_APP_BACKUP_DONE, std::move(done));
+  else
+    util::post_boxed(dialog, WM_APP_BACKUP_DONE, std::move(done));
+}
+
 }  // namespace
+
+void ReplyTo::redirect(HWND window) {
+  const std::lock_guard lock(mutex_);
+  const HWND old = window_;
+  window_ = window;
+  // A window that is destroyed drops what is queued for it, boxes and all.
+  MSG msg;
+  while (PeekMessageW(&msg, old, WM_APP_BACKUP_DONE, WM_APP_BACKUP_DONE, PM_REMOVE))
+    if (!PostMessageW(window, msg.message, msg.wParam, msg.lParam))
+      util::take_boxed<BackupDone>(msg.message, msg.lParam);
+}
 
 void backup_thread(BackupRequest request) {
   const Apartment apartment;
@@ -31,10 +50,11 @@ void backup_thread(BackupRequest request) {
   WinPlatform platform;
   BackupOutcome outcome = write_backup(request.config, utf8(request.picture_folder),
                                        utf8(request.destination), request.created, platform);
-  request = {};
   BackupDone done = outcome ? BackupDone{BackupOk{std::move(*outcome)}}
                             : BackupDone{BackupFailed{std::move(outcome.error())}};
-  util::post_boxed(dialog, WM_APP_BACKUP_DONE, std::move(done));
+  const std::shared_ptr<ReplyTo> reply_to = std::move(request.reply_to);
+  request = {};
+  reply(reply_to, dialog, std::move(done));
 }
 
 void restore_thread(RestoreRequest request) {
@@ -43,8 +63,9 @@ void restore_thread(RestoreRequest request) {
   WinPlatform platform;
   RestoreOutcome outcome =
       read_backup(utf8(request.archive), utf8(request.data_folder), platform);
+  const std::shared_ptr<ReplyTo> reply_to = std::move(request.reply_to);
   request = {};
-  util::post_boxed(dialog, WM_APP_BACKUP_DONE, BackupDone{RestoreResult{std::move(outcome)}});
+  reply(reply_to, dialog, BackupDone{RestoreResult{std::move(outcome)}});
 }
 
 bool start_backup(BackupRequest request) {

@@ -7,10 +7,13 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/util.h"
 #include "core/backup_archive.h"
 #include "core/model.h"
 
@@ -18,18 +21,41 @@ namespace backup {
 
 inline constexpr UINT WM_APP_BACKUP_DONE = WM_APP + 42;
 
+// Where a worker's outcome goes: the dialog that started it, or, once that
+// dialog has closed, the window it handed the work on to. Redirecting and
+// posting exclude each other, so that no outcome goes to a window that was
+// just left.
+class ReplyTo {
+ public:
+  explicit ReplyTo(HWND window) : window_(window) {}
+  ReplyTo(const ReplyTo&) = delete;
+  ReplyTo& operator=(const ReplyTo&) = delete;
+  // From now on to this window; outcomes posted to the old one and not yet
+  // taken are moved over too. Called on the old window's thread, whose
+  // queue holds them.
+  void redirect(HWND window);
+  template <class Done>
+  bool post(UINT message, Done done);
+
+ private:
+  std::mutex mutex_;
+  HWND window_;
+};
+
 struct BackupRequest {
   model::Config config;
   std::filesystem::path picture_folder;
   std::filesystem::path destination;
   std::string created;  // the manifest's creation time
   HWND dialog = nullptr;
+  std::shared_ptr<ReplyTo> reply_to;  // when set, in place of `dialog`
 };
 
 struct RestoreRequest {
   std::filesystem::path archive;
   std::filesystem::path data_folder;
   HWND dialog = nullptr;
+  std::shared_ptr<ReplyTo> reply_to;  // when set, in place of `dialog`
 };
 
 // Posted boxed as WM_APP_BACKUP_DONE (take it with util::take_boxed); the
@@ -44,6 +70,12 @@ struct RestoreResult {
   std::expected<model::Config, std::string> outcome;
 };
 using BackupDone = std::variant<BackupOk, BackupFailed, RestoreResult>;
+
+template <class Done>
+bool ReplyTo::post(UINT message, Done done) {
+  const std::lock_guard lock(mutex_);
+  return util::post_boxed(window_, message, std::move(done));
+}
 
 // Thread bodies: each initialises COM for itself, does its work and posts
 // the outcome to the request's dialog (freed here when the post fails).

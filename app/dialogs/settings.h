@@ -16,9 +16,7 @@
 
 namespace settings {
 
-// Off until the dialog is built: the settings entries of the tray and caption
-// menus are greyed.
-inline constexpr bool BUILT = false;
+inline constexpr bool BUILT = true;
 
 // The pages in order; a page index is a position here.
 inline constexpr const char* PAGE_NAMES[] = {"全般", "文字", "タイル", "詳細"};
@@ -51,13 +49,18 @@ struct SettingsEdit {
 struct Changed {
   SettingsEdit edit;
 };
-// Already written to config.json by the restore, with its files.
+// The restore has put its files in place; config.json is the window's to
+// write.
 struct Restored {
   model::Config config;
 };
 struct Cancelled {};
 using SettingsOutcome = std::variant<Changed, Restored, Cancelled>;
 
+// A backup or restore still running when the dialog is closed reports to
+// the owner instead (backup::WM_APP_BACKUP_DONE).
 SettingsOutcome open(HWND owner, model::Config snapshot, std::size_t page);
+// Shows the page's controls only, and selects its tab.
+void show_page(HWND dialog, std::size_t page);
 
 }  // namespace settings

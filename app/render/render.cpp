@@ -282,7 +282,11 @@ std::expected<NameSheet*, HRESULT> sheet_with_room(Renderer& renderer, ID2D1Rend
 }
 
 void drop_sheet(NameCache& cache, std::uint64_t id) {
-  std::erase_if(cache.names, [&](const auto& entry) { return entry.second.sheet == id; });
+  std::erase_if(cache.names, [&](const auto& entry) {
+    if (entry.second.sheet != id) return false;
+    cache.bytes -= entry.second.bytes;
+    return true;
+  });
   std::erase_if(cache.sheets, [&](const NameSheet& sheet) {
     if (sheet.id != id) return false;
     cache.bytes -= sheet.bytes();
@@ -299,23 +303,27 @@ std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1Ren
   if (found == cache.names.end()) {
     auto laid = lay_out_name_layers(renderer.dwrite_factory.Get(), key);
     if (!laid) return std::unexpected(laid.error());
-    NameLayers& name = laid->name;
-    const layout::Size layer{std::max(1, name.plan.size.width), std::max(1, name.plan.size.height)};
-    const layout::Size block{layer.width * static_cast<std::int32_t>(name.plan.layers),
-                             layer.height};
-    const auto sheet = sheet_with_room(renderer, maker, block);
-    if (!sheet) return std::unexpected(sheet.error());
-    NameSheet& on = **sheet;
-    for (std::size_t i = 0; i < name.plan.layers; ++i) {
-      const layout::Point at{on.x + layer.width * static_cast<std::int32_t>(i), on.y};
-      if (const HRESULT hr = draw_name_layer(on.target.Get(), *laid, key, i, at); FAILED(hr))
-        return std::unexpected(hr);
-      name.layers[i] = on.bitmap;
-      name.in_bitmap[i] = at;
+    NameLayers& name = *laid;
+    // A name without an outline is all fill and needs no sheet.
+    if (const std::size_t layers = outline_layers(name.plan); layers > 0) {
+      const layout::Size layer{std::max(1, name.plan.size.width),
+                               std::max(1, name.plan.size.height)};
+      const layout::Size block{layer.width * static_cast<std::int32_t>(layers), layer.height};
+      const auto sheet = sheet_with_room(renderer, maker, block);
+      if (!sheet) return std::unexpected(sheet.error());
+      NameSheet& on = **sheet;
+      for (std::size_t i = 0; i < layers; ++i) {
+        const layout::Point at{on.x + layer.width * static_cast<std::int32_t>(i), on.y};
+        if (const HRESULT hr = draw_name_layer(on.target.Get(), name, key, i, at); FAILED(hr))
+          return std::unexpected(hr);
+        name.layers[i] = on.bitmap;
+        name.in_bitmap[i] = at;
+      }
+      on.x += block.width;
+      on.row_height = std::max(on.row_height, block.height);
+      name.sheet = on.id;
     }
-    on.x += block.width;
-    on.row_height = std::max(on.row_height, block.height);
-    name.sheet = on.id;
+    cache.bytes += name.bytes;
     found = cache.names.emplace(key, std::move(name)).first;
   }
   found->second.used = renderer.paints;
@@ -344,14 +352,31 @@ HRESULT finish_names(Renderer& renderer) {
 void trim_names(Renderer& renderer) {
   NameCache& cache = renderer.names;
   if (cache.bytes <= NameCache::BUDGET_BYTES) return;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> older;  // last use, sheet
+  // A sheet goes with all its names; a name without a sheet goes alone.
+  // Erasing names leaves the iterators to the others valid.
+  struct Older {
+    std::uint64_t used = 0;
+    std::uint64_t sheet = 0;  // 0: the name alone
+    decltype(cache.names)::iterator name;
+  };
+  std::vector<Older> older;
   for (const NameSheet& sheet : cache.sheets)
-    if (sheet.used < renderer.paints) older.emplace_back(sheet.used, sheet.id);
-  std::sort(older.begin(), older.end());
+    if (sheet.used < renderer.paints) older.push_back({sheet.used, sheet.id, cache.names.end()});
+  for (auto it = cache.names.begin(); it != cache.names.end(); ++it)
+    if (it->second.sheet == 0 && it->second.used < renderer.paints)
+      older.push_back({it->second.used, 0, it});
+  std::sort(older.begin(), older.end(), [](const Older& a, const Older& b) {
+    return a.used != b.used ? a.used < b.used : a.sheet < b.sheet;
+  });
   // Down to three quarters, so that the next names do not trim again at once.
-  for (const auto& [used, id] : older) {
+  for (const Older& o : older) {
     if (cache.bytes <= NameCache::BUDGET_BYTES / 4 * 3) break;
-    drop_sheet(cache, id);
+    if (o.sheet != 0) {
+      drop_sheet(cache, o.sheet);
+    } else {
+      cache.bytes -= o.name->second.bytes;
+      cache.names.erase(o.name);
+    }
   }
 }
 

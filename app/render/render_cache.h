@@ -36,18 +36,37 @@ struct NameKeyHash {
   std::size_t operator()(const NameKey& key) const;
 };
 
-// A name drawn into its layers, and where its block of lines lies, which
-// the band behind it follows. A layer is a bitmap of its own, or a place on
-// a sheet that many names share.
+// The colour and options a layer of a name is drawn with.
+struct NameLayerLook {
+  model::Color color = 0;
+  D2D1_DRAW_TEXT_OPTIONS options = D2D1_DRAW_TEXT_OPTIONS_NONE;
+};
+
+// A name ready to compose: its outline drawn into layers, and its text as
+// laid out, from which the fill is drawn straight onto the opaque frame so
+// that it keeps ClearType (text drawn into a transparent layer cannot use
+// it). The last layer of the plan is the fill's and has no bitmap. Also
+// where its block of lines lies, which the band behind it follows. A layer
+// is a bitmap of its own, or a place on a sheet that many names share.
 struct NameLayers {
   NamePlan plan;
   std::array<win::ComPtr<ID2D1Bitmap>, MAX_NAME_COPIES> layers;
   std::array<layout::Point, MAX_NAME_COPIES> in_bitmap{};  // each layer's top-left pixel
+  win::ComPtr<IDWriteTextLayout> text;
+  NameLayerLook fill;
   layout::TextBlock block;
-  std::size_t bytes = 0;  // of layers of its own; a sheet counts its own bytes
+  // What the name keeps of its own: its text layout, and its layers when
+  // they are not on a sheet (a sheet counts its own bytes).
+  std::size_t bytes = 0;
   std::uint64_t used = 0;  // the paint that composed it last
   std::uint64_t sheet = 0;  // the sheet holding the layers; 0: none
 };
+
+// What a text layout of a name is taken to hold, as DirectWrite tells no
+// size: its own copy of the text, the glyphs, their advances and offsets,
+// the clusters and the lines, with room to spare.
+inline constexpr std::size_t TEXT_LAYOUT_BYTES = 2048;
+inline constexpr std::size_t TEXT_LAYOUT_BYTES_PER_UNIT = 64;
 
 // A transparent bitmap into which the layers of the names are drawn side by
 // side, row after row: one target and one flush for all the names a paint
@@ -69,17 +88,17 @@ struct NameSheet {
 };
 inline constexpr std::int32_t NAME_SHEET_SIDE = 1024;
 
-// The names of the pages shown lately, on their sheets. What a paint
-// composes stays at least until the next paint; once the sheets pass the
-// budget, the ones composed from longest ago go, with their names. A sheet
-// holds some 130 names of 96-dpi tiles, some 20 of 144-dpi tiles with an
-// outline.
+// The names of the pages shown lately, their outlines on sheets. What a
+// paint composes stays at least until the next paint; once the sheets and
+// the names' own bytes pass the budget, the ones composed from longest ago
+// go, a sheet with all its names. A sheet holds the outlines of some 280
+// names of 96-dpi tiles, some 30 of 144-dpi tiles.
 struct NameCache {
   static constexpr std::size_t BUDGET_BYTES = std::size_t{48} << 20;
   std::unordered_map<NameKey, NameLayers, NameKeyHash> names;
   std::vector<NameSheet> sheets;
   std::uint64_t next_sheet = 1;
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;  // of the sheets and of what the names keep of their own
 };
 
 // --- What the parts of a kept frame show ------------------------------------

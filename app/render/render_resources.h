@@ -100,28 +100,25 @@ HRESULT ensure_formats(Renderer& renderer, const layout::Layout& layout,
 std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& name_font,
                                 const TileDisplay& display, const layout::Layout& layout,
                                 std::uint16_t row, std::uint16_t col);
-// A name laid out for its layers, none drawn yet.
-struct NameLayout {
-  NameLayers name;
-  win::ComPtr<IDWriteTextLayout> text;
-};
-std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite, const NameKey& key);
+// A name laid out, its outline layers not drawn yet.
+std::expected<NameLayers, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite, const NameKey& key);
+// The layers drawn into bitmaps: all but the last, the fill's, which is drawn
+// straight onto the target the name is composed on.
+inline std::size_t outline_layers(const NamePlan& plan) {
+  return plan.layers == 0 ? 0 : plan.layers - 1;
+}
 // The colour and options a layer of the name is drawn with.
-struct NameLayerLook {
-  model::Color color = 0;
-  D2D1_DRAW_TEXT_OPTIONS options = D2D1_DRAW_TEXT_OPTIONS_NONE;
-};
 NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer);
-// Draws a layer of the name on a target between BeginDraw and EndDraw, the
-// layer's top-left pixel at `at`: its rectangle made transparent, then its
-// text, cut at the layer's bounds.
-HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const NameKey& key,
+// Draws an outline layer of the name on a target between BeginDraw and
+// EndDraw, the layer's top-left pixel at `at`: its rectangle made
+// transparent, then its text, cut at the layer's bounds.
+HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayers& name, const NameKey& key,
                         std::size_t layer, layout::Point at);
 // Ends the drawing of the sheets that names were drawn on. On failure the
 // sheets drawn on go with their names, and the error is given.
 HRESULT finish_names(Renderer& renderer);
-// The name drawn into new layers, made with `maker` so that they can be
-// composed on it and on whatever shares its resources.
+// The name's outline drawn into new layers, made with `maker` so that they
+// can be composed on it and on whatever shares its resources.
 std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
                                                     IDWriteFactory* dwrite, const NameKey& key);
 // The renderer's layers of the name, drawn when it has none; marked as used

@@ -1,8 +1,9 @@
 // One grid cell: the tile's rounded background, hover highlight, icon, name
 // with its band and outline, and frame. Used by the window and by the
-// properties preview, on whatever target they draw. A name is drawn into
-// layers and composed from them (see NamePlan); the window keeps the layers
-// of the names it showed lately.
+// properties preview, on whatever target they draw. A name's outline is
+// drawn into layers and composed from them (see NamePlan), its fill drawn
+// from its text layout on the tile's target; the window keeps the layers and
+// layouts of the names it showed lately.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -177,20 +178,36 @@ HRESULT draw_layer(ID2D1RenderTarget* maker, IDWriteTextLayout* text, const Poin
   return made(target->GetBitmap(&layer), layer);
 }
 
-// The copies in order, each the part of its layer that falls in the tile, at
-// whole pixels and unscaled: the layer's pixels blend as the copy's would.
-void compose_name(ID2D1RenderTarget* target, const NameLayers& name, const layout::Rect& tile) {
+// The copies in order, each the part of its layer that falls in the tile:
+// an outline copy from its layer at whole pixels and unscaled, so that the
+// layer's pixels blend as the copy's would; the fill as its text drawn
+// where its layer would lie and cut as the layer would be, on the target
+// itself, which is opaque, so that the fill keeps ClearType.
+HRESULT compose_name(ID2D1RenderTarget* target, const NameLayers& name,
+                     const layout::Rect& tile) {
+  const std::size_t fill = outline_layers(name.plan);
   for (std::size_t i = 0; i < name.plan.count; ++i) {
     const NamePlan::Copy& copy = name.plan.copies[i];
     const LayerPart part = layer_part(tile, copy.at, name.plan.size);
     if (layout::is_empty(part.target)) continue;
     const D2D1_RECT_F to = rect_f(part.target);
+    if (copy.layer == fill) {
+      win::ComPtr<ID2D1SolidColorBrush> brush;
+      if (const HRESULT hr = solid(target, name.fill.color, 1.0f, brush); FAILED(hr)) return hr;
+      const AxisClip clip(target, to);
+      const PointF origin = name.plan.origins[fill];
+      target->DrawTextLayout({static_cast<float>(copy.at.x) + origin.x,
+                              static_cast<float>(copy.at.y) + origin.y},
+                             name.text.Get(), brush.Get(), name.fill.options);
+      continue;
+    }
     const layout::Point in = name.in_bitmap[copy.layer];
     const D2D1_RECT_F from = rect_f(layout::Rect{part.layer.left + in.x, part.layer.top + in.y,
                                                  part.layer.right + in.x, part.layer.bottom + in.y});
     target->DrawBitmap(name.layers[copy.layer].Get(), &to, 1.0f,
                        D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
   }
+  return S_OK;
 }
 
 // Fields mixed one by one, so that keys differing in any one part seldom
@@ -284,7 +301,7 @@ std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& 
                  layout.dpi};
 }
 
-std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite,
+std::expected<NameLayers, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite,
                                                        const NameKey& key) {
   win::ComPtr<IDWriteTextFormat> format;
   HRESULT hr = name_format(dwrite, key.font, key.line, key.halign, format);
@@ -292,18 +309,20 @@ std::expected<NameLayout, HRESULT> lay_out_name_layers(IDWriteFactory* dwrite,
   const layout::Rect& content = key.content;
   NameBlock block;
   const float width = static_cast<float>(std::int64_t{content.right} - content.left);
-  hr = lay_out_name(dwrite, win::to_utf16(key.text), format.Get(), width, block);
+  const std::wstring text = win::to_utf16(key.text);
+  hr = lay_out_name(dwrite, text, format.Get(), width, block);
   if (FAILED(hr)) return std::unexpected(hr);
-  NameLayout laid;
-  laid.text = block.text;
-  NameLayers& name = laid.name;
+  NameLayers name;
+  name.text = block.text;
+  name.bytes = TEXT_LAYOUT_BYTES + TEXT_LAYOUT_BYTES_PER_UNIT * text.size();
   name.block = layout::align_text_block(
       content, std::span<const float>(block.heights.data(), block.lines), block.lines,
       MAX_NAME_LINES, static_cast<std::uint8_t>(key.valign));
   const PointF origin{static_cast<float>(content.left), name.block.y};
   name.plan = name_plan(key.tile, origin,
                         key.outline ? std::optional<std::uint32_t>(key.dpi) : std::nullopt);
-  return laid;
+  name.fill = name_layer_look(key, name.plan, outline_layers(name.plan));
+  return name;
 }
 
 NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer) {
@@ -312,9 +331,9 @@ NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::siz
   return {key.outline.value_or(0), D2D1_DRAW_TEXT_OPTIONS_NONE};
 }
 
-HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const NameKey& key,
+HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayers& name, const NameKey& key,
                         std::size_t layer, layout::Point at) {
-  const NamePlan& plan = laid.name.plan;
+  const NamePlan& plan = name.plan;
   const NameLayerLook look = name_layer_look(key, plan, layer);
   win::ComPtr<ID2D1SolidColorBrush> brush;
   if (const HRESULT hr = solid(target, look.color, 1.0f, brush); FAILED(hr)) return hr;
@@ -324,26 +343,26 @@ HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayout& laid, const
   const AxisClip clip(target, {x, y, x + static_cast<float>(plan.size.width),
                                y + static_cast<float>(plan.size.height)});
   target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
-  target->DrawTextLayout({x + plan.origins[layer].x, y + plan.origins[layer].y}, laid.text.Get(),
+  target->DrawTextLayout({x + plan.origins[layer].x, y + plan.origins[layer].y}, name.text.Get(),
                          brush.Get(), look.options);
   return S_OK;
 }
 
 std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
                                                     IDWriteFactory* dwrite, const NameKey& key) {
-  auto laid = lay_out_name_layers(dwrite, key);
-  if (!laid) return std::unexpected(laid.error());
-  NameLayers& name = laid->name;
-  for (std::size_t i = 0; i < name.plan.layers; ++i) {
-    const NameLayerLook look = name_layer_look(key, name.plan, i);
-    const HRESULT hr = draw_layer(maker, laid->text.Get(), name.plan.origins[i], name.plan.size,
-                                  look.color, look.options, name.layers[i]);
+  auto name = lay_out_name_layers(dwrite, key);
+  if (!name) return std::unexpected(name.error());
+  const std::size_t layers = outline_layers(name->plan);
+  for (std::size_t i = 0; i < layers; ++i) {
+    const NameLayerLook look = name_layer_look(key, name->plan, i);
+    const HRESULT hr = draw_layer(maker, name->text.Get(), name->plan.origins[i], name->plan.size,
+                                  look.color, look.options, name->layers[i]);
     if (FAILED(hr)) return std::unexpected(hr);
   }
-  name.bytes = name.plan.layers * std::size_t{4} *
-               static_cast<std::size_t>(std::max(1, name.plan.size.width)) *
-               static_cast<std::size_t>(std::max(1, name.plan.size.height));
-  return std::move(laid->name);
+  name->bytes += layers * std::size_t{4} *
+                 static_cast<std::size_t>(std::max(1, name->plan.size.width)) *
+                 static_cast<std::size_t>(std::max(1, name->plan.size.height));
+  return name;
 }
 
 HRESULT draw_tile_from(const TileArgs& a, const NameResult& name) {
@@ -369,7 +388,8 @@ HRESULT draw_tile_from(const TileArgs& a, const NameResult& name) {
                           band_pad(a.layout));
       if (FAILED(hr)) return hr;
     }
-    compose_name(a.target, *layers, layout::tile_rect(a.layout, a.row, a.col));
+    hr = compose_name(a.target, *layers, layout::tile_rect(a.layout, a.row, a.col));
+    if (FAILED(hr)) return hr;
   }
   if (frame_hidden) return S_OK;
   win::ComPtr<ID2D1SolidColorBrush> brush;

@@ -4,7 +4,10 @@
 #include <utility>
 #include <variant>
 
+#include "app/backup/backup.h"
 #include "app/dialogs/autostart.h"
+#include "app/store.h"
+#include "app/util.h"
 #include "core/edit.h"
 
 namespace window {
@@ -46,7 +49,6 @@ void apply_to_window(WindowState& state, const model::OpenKey& old_key) {
   apply_capture_exclusion(state);
   state.key_focus.reset();
   resize_to_layout(state);
-  save_config(state);
 }
 
 }  // namespace
@@ -74,15 +76,21 @@ void apply_settings_edit(WindowState& state, settings::SettingsEdit edit) {
   copy_edit_into(config.settings, std::move(edit));
   clamp_last_tab(config.library);
   apply_to_window(state, old_key);
+  save_config(state);
   apply_autostart(state, autostart);
 }
 
 void apply_restored_config(WindowState& state, model::Config restored) {
+  clamp_last_tab(restored.library);
+  // A restore that did not reach config.json would be gone at the next
+  // start while the window showed it; the running configuration stays.
+  if (const auto saved = store::save(state.data_dir, restored); !saved) {
+    message_box(state, "設定を保存できません: " + saved.error(), MB_ICONERROR);
+    return;
+  }
   const model::OpenKey old_key = state.config.settings.open_key;
   const bool autostart = restored.settings.autostart;
-  model::Config& config = state.change_config();
-  config = std::move(restored);
-  clamp_last_tab(config.library);
+  state.change_config() = std::move(restored);
   // Selected cells named tiles of the library that is gone.
   state.selection.clear();
   apply_to_window(state, old_key);
@@ -90,6 +98,44 @@ void apply_restored_config(WindowState& state, model::Config restored) {
   // value follows it as it follows the settings dialog.
   apply_autostart(state, autostart);
   message_box(state, "リストアしました", MB_ICONINFORMATION);
+}
+
+void on_backup_done(WindowState& state, LPARAM lparam) {
+  const auto done = util::take_boxed<backup::BackupDone>(backup::WM_APP_BACKUP_DONE, lparam);
+  if (!done) return;
+  if (const auto* ok = std::get_if<backup::BackupOk>(done.get())) {
+    std::string text = "バックアップしました";
+    if (!ok->skipped.empty()) {
+      text += "。\n入れられなかったファイル:";
+      for (const std::string& path : ok->skipped) text += "\n" + path;
+    }
+    message_box(state, text, ok->skipped.empty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+  } else if (const auto* failed = std::get_if<backup::BackupFailed>(done.get())) {
+    message_box(state, failed->error, MB_ICONERROR);
+  } else if (auto* restored = std::get_if<backup::RestoreResult>(done.get())) {
+    if (!restored->outcome) {
+      message_box(state, restored->outcome.error(), MB_ICONERROR);
+      return;
+    }
+    state.pending_restore = std::move(*restored->outcome);
+    on_pending_restore_timer(state);
+  }
+}
+
+void on_pending_restore_timer(WindowState& state) {
+  if (!state.pending_restore) {
+    KillTimer(state.hwnd, TIMER_PENDING_RESTORE);
+    return;
+  }
+  // A dialog open now works on the configuration that the restore replaces.
+  if (!may_open_dialog(state)) {
+    SetTimer(state.hwnd, TIMER_PENDING_RESTORE, 250, nullptr);
+    return;
+  }
+  KillTimer(state.hwnd, TIMER_PENDING_RESTORE);
+  model::Config restored = std::move(*state.pending_restore);
+  state.pending_restore.reset();
+  apply_restored_config(state, std::move(restored));
 }
 
 void apply_capture_exclusion(WindowState& state) {

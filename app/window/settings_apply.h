@@ -15,7 +15,13 @@ namespace window {
 // the configuration and applies what it gives back.
 void run_settings(WindowState& state, std::size_t page);
 void apply_settings_edit(WindowState& state, settings::SettingsEdit edit);
+// Saved first: when that fails, the error is told and the configuration
+// running now stays.
 void apply_restored_config(WindowState& state, model::Config restored);
+// A backup or restore whose settings dialog closed before it ended reports
+// here; a restore waits until no dialog or box is up.
+void on_backup_done(WindowState& state, LPARAM lparam);
+void on_pending_restore_timer(WindowState& state);
 
 // The window, and the tooltip window when there is one, kept out of screen
 // captures while the setting asks for it.

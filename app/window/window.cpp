@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/backup/backup.h"
 #include "app/window/drag.h"
 #include "app/window/dragdrop.h"
 #include "app/window/foldermenu.h"
@@ -196,6 +197,10 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
         on_tab_hover_timer(state);
         return 0;
       }
+      if (wparam == TIMER_PENDING_RESTORE) {
+        on_pending_restore_timer(state);
+        return 0;
+      }
       if (wparam == TIMER_FOLDER_HOLD) {
         foldermenu::open(state);
         return 0;
@@ -295,6 +300,9 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       return 0;
     case WM_APP_TRAY:
       tray::on_notify(state, lparam);
+      return 0;
+    case backup::WM_APP_BACKUP_DONE:
+      on_backup_done(state, lparam);
       return 0;
     case WM_APP_FOLDER_LISTED:
       foldermenu::on_listing(state, lparam);

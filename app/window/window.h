@@ -54,6 +54,8 @@ inline constexpr UINT_PTR TIMER_FOLDER_HOLD = 2;
 inline constexpr UINT_PTR TIMER_FOLDER_POLL = 3;
 inline constexpr UINT_PTR TIMER_AUTO_HIDE = 4;
 inline constexpr UINT_PTR TIMER_TAB_HOVER = 5;
+// Retries a restore that came back while a dialog or box was up.
+inline constexpr UINT_PTR TIMER_PENDING_RESTORE = 6;
 inline constexpr int HOTKEY_OPEN = 1;
 
 // What a picture loader posts back (WM_APP_PICTURE_LOADED): the path it was
@@ -123,6 +125,9 @@ struct WindowState {
   bool ole_drag_active = false;  // files from another program are over the window
   // The screen-capture exclusion last applied.
   bool capture_excluded = false;
+  // A restore that finished after its dialog closed, waiting for the
+  // window's dialogs and boxes to close before it replaces the configuration.
+  std::optional<model::Config> pending_restore;
   // The tests' question for the open menus; 0: not asked.
   UINT menu_probe_msg = 0;
 

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/e2e/dialog_probe.h"
 #include "tests/e2e/fixture.h"
 #include "tests/e2e/popup_menu.h"
 
@@ -220,6 +221,18 @@ class MenuLauncherTest : public LauncherTest {
   void dismiss_menu() {
     ASSERT_TRUE(xdotool("key Escape"));
     ASSERT_TRUE(wait_no_menu(window_));
+  }
+
+  // OK of a dialog, the dialog closes, and config.json holds the change.
+  std::optional<model::Config> press_ok(const DialogProbe& dialog) {
+    dialog.click(IDOK);
+    if (!wait_dialog_closed(dialog)) {
+      ADD_FAILURE() << "the dialog stayed open";
+      return std::nullopt;
+    }
+    auto saved = saved_change();
+    if (saved) config_ = *saved;
+    return saved;
   }
 };
 

@@ -76,8 +76,8 @@ TEST_F(E2eTray, ItsMenuSwitchesTheThemeBothWaysAndEndsTheProgram) {
   auto menu = tray_menu();
   ASSERT_TRUE(menu);
   EXPECT_EQ(describe(*menu),
-            "表示|1\n-\n全般の設定...|10|greyed\n文字の設定...|11|greyed\n"
-            "タイルの設定...|12|greyed\n詳細の設定...|13|greyed\n-\nナイトに切り替え|4\n-\n"
+            "表示|1\n-\n全般の設定...|10\n文字の設定...|11\n"
+            "タイルの設定...|12\n詳細の設定...|13\n-\nナイトに切り替え|4\n-\n"
             "バージョン情報...|5\n-\n終了|2\n");
   choose_item(*menu, "ナイトに切り替え");
   auto saved = saved_change();
@@ -116,8 +116,8 @@ TEST_F(E2eTray, TheCaptionMenuOfTheTopBarEndsTheProgram) {
   const auto menu = wait_menu(window_);
   ASSERT_TRUE(menu);
   EXPECT_EQ(describe(*menu),
-            "全般の設定...|1|greyed\n文字の設定...|2|greyed\nタイルの設定...|3|greyed\n"
-            "詳細の設定...|4|greyed\n-\nバージョン情報...|100\n-\n終了|101\n");
+            "全般の設定...|1\n文字の設定...|2\nタイルの設定...|3\n"
+            "詳細の設定...|4\n-\nバージョン情報...|100\n-\n終了|101\n");
   choose_item(*menu, "終了");
   expect_ended_cleanly();
 }

@@ -94,7 +94,7 @@ TEST_F(BackupThreads, AnotherUsersEmptyDataFolderGetsEveryIconAndPictureAndEachD
 
   const fs::path archive = root / L"バックアップ.zip";
   ASSERT_TRUE(backup::start_backup(
-      {config, alice_data / L"pictures", archive, "2026-12-26T09:05:07+09:00", window.hwnd}));
+      {config, alice_data / L"pictures", archive, "2026-12-26T09:05:07+09:00", window.hwnd, nullptr}));
   const auto written = wait_for_done(window.hwnd);
   ASSERT_TRUE(written);
   const auto* ok = std::get_if<backup::BackupOk>(written.get());
@@ -103,7 +103,7 @@ TEST_F(BackupThreads, AnotherUsersEmptyDataFolderGetsEveryIconAndPictureAndEachD
   EXPECT_FALSE(fs::exists(archive.wstring() + L".tmp"));
 
   const fs::path bob_data = root / L"Users" / L"bob" / L"AppData" / L"Roaming" / L"Vorlapan";
-  ASSERT_TRUE(backup::start_restore({archive, bob_data, window.hwnd}));
+  ASSERT_TRUE(backup::start_restore({archive, bob_data, window.hwnd, nullptr}));
   const auto done = wait_for_done(window.hwnd);
   ASSERT_TRUE(done);
   const auto* result = std::get_if<backup::RestoreResult>(done.get());
@@ -198,13 +198,36 @@ TEST_F(BackupThreads, HostileEntriesLandOnlyInTheFoldersAndNeverOnADevice) {
 TEST_F(BackupThreads, AFailedBackupIsPostedAndLeavesNothingBehind) {
   const fs::path destination = root / L"missing folder" / L"b.zip";
   ASSERT_TRUE(backup::start_backup(
-      {model::first_run_config(), root / L"pictures", destination, "t", window.hwnd}));
+      {model::first_run_config(), root / L"pictures", destination, "t", window.hwnd, nullptr}));
   const auto done = wait_for_done(window.hwnd);
   ASSERT_TRUE(done);
   const auto* failed = std::get_if<backup::BackupFailed>(done.get());
   ASSERT_TRUE(failed);
   EXPECT_THAT(failed->error, StartsWith("バックアップを書き込めません: "));
   EXPECT_FALSE(fs::exists(root / L"missing folder"));
+}
+
+// The settings dialog closing while its worker runs hands the worker on to
+// the main window: an outcome already queued for the dialog and one that
+// comes later both reach the new window, and none is left for the old one.
+TEST_F(BackupThreads, OutcomesFollowTheirReplyWhenItIsRedirected) {
+  test::MessageWindow main_window;
+  auto reply_to = std::make_shared<backup::ReplyTo>(window.hwnd);
+  ASSERT_TRUE(reply_to->post(backup::WM_APP_BACKUP_DONE,
+                             backup::BackupDone{backup::BackupFailed{"queued"}}));
+  reply_to->redirect(main_window.hwnd);
+  ASSERT_TRUE(backup::start_backup({model::first_run_config(), root / L"pictures",
+                                    root / L"missing folder" / L"b.zip", "t", window.hwnd,
+                                    reply_to}));
+  const auto queued = wait_for_done(main_window.hwnd);
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(std::get<backup::BackupFailed>(*queued).error, "queued");
+  const auto later = wait_for_done(main_window.hwnd);
+  ASSERT_TRUE(later);
+  EXPECT_THAT(std::get<backup::BackupFailed>(*later).error, StartsWith("バックアップを書き込めません: "));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, window.hwnd, backup::WM_APP_BACKUP_DONE,
+                            backup::WM_APP_BACKUP_DONE, PM_REMOVE));
 }
 
 }  // namespace

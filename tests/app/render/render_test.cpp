@@ -1012,6 +1012,92 @@ TEST_F(Render, NameColoursAndOutlinesFromTheStyleOrTheSettings) {
   }
 }
 
+// A name's fill is its text drawn on the opaque frame itself, after its
+// outline copies and cut at the tile, never a transparent layer composed
+// there: only so does Windows give it ClearType. The outline copies come
+// from layers on the shared sheets; a name without an outline needs none.
+TEST_F(Render, ANamesFillIsDrawnOnTheFrameItselfAndOnlyItsOutlineOnASheet) {
+  struct Case {
+    const char* what;
+    std::uint32_t dpi;
+    std::optional<Color> outline;
+    model::VAlign valign;
+  };
+  const Case cases[] = {
+      {"no outline", 96, std::nullopt, model::VAlign::bottom},
+      {"no outline at 144 dpi", 144, std::nullopt, model::VAlign::middle},
+      {"black outline", 96, 0x000000, model::VAlign::bottom},
+      {"red outline at 144 dpi, at the tile's top", 144, 0xFF0000, model::VAlign::top},
+  };
+  const auto made = render::create(nullptr);
+  ASSERT_TRUE(made);
+  render::Renderer& direct = **made;
+  win::ComPtr<IWICBitmap> direct_bitmap;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene = tile_scene(c.dpi);
+    scene.settings.name_outline = c.outline;
+    scene.settings.tile_look.show_border = false;  // which is drawn over the name
+    model::Item& item = scene.add(tile_at(0, 1, "Hgjy 名前の長いタイルの名前"));
+    item.style.bg = TILE_BG;
+    item.style.fg = 0xFFD040;
+    item.style.valign = c.valign;
+    const render::PaintInput in = scene.input();
+    const layout::Size window = layout::window_size(in.layout);
+    new_canvas(in.layout);  // nothing kept from the case before
+    canvas_size_ = window;
+    const Pixels named = paint(in);
+
+    const render::NameCache& cache = renderer().names;
+    ASSERT_EQ(cache.names.size(), 1u);
+    const render::NameLayers& name = cache.names.begin()->second;
+    ASSERT_NE(name.text.Get(), nullptr);
+    // The sheet holds the outline's layers side by side, and nothing after.
+    const std::size_t outline_layers = render::outline_layers(name.plan);
+    EXPECT_EQ(name.layers[name.plan.layers - 1].Get(), nullptr);
+    EXPECT_EQ(cache.sheets.size(), c.outline ? 1u : 0u);
+    if (c.outline && !cache.sheets.empty())
+      EXPECT_EQ(cache.sheets[0].x, static_cast<std::int32_t>(outline_layers) * name.plan.size.width);
+    std::size_t bytes = name.bytes;
+    for (const render::NameSheet& sheet : cache.sheets) bytes += sheet.bytes();
+    EXPECT_EQ(cache.bytes, bytes);
+
+    // The same tile without its name, then every copy of the name drawn as
+    // text straight onto that frame in the plan's order, cut at the tile.
+    const auto key = render::name_key(item, in.fonts.name, in.tile_display, in.layout, 0, 1);
+    ASSERT_TRUE(key);
+    item.name.clear();
+    new_canvas(direct, direct_bitmap, window);
+    ASSERT_EQ(render::paint(direct, scene.input()), S_OK);
+    ASSERT_NE(direct.frame.Get(), nullptr);
+    ID2D1BitmapRenderTarget* frame = direct.frame.Get();
+    const Rect tile = layout::tile_rect(in.layout, 0, 1);
+    frame->BeginDraw();
+    {
+      const render::AxisClip clip(frame, render::rect_f(tile));
+      for (std::size_t i = 0; i < name.plan.count; ++i) {
+        const layout::Point at = name.plan.copies[i].at;
+        const std::size_t layer = name.plan.copies[i].layer;
+        const render::NameLayerLook look = render::name_layer_look(*key, name.plan, layer);
+        win::ComPtr<ID2D1SolidColorBrush> brush;
+        ASSERT_TRUE(SUCCEEDED(frame->CreateSolidColorBrush(render::color_f(look.color), &brush)));
+        frame->DrawTextLayout({static_cast<float>(at.x) + name.plan.origins[layer].x,
+                               static_cast<float>(at.y) + name.plan.origins[layer].y},
+                              name.text.Get(), brush.Get(), look.options);
+      }
+    }
+    ASSERT_EQ(frame->EndDraw(nullptr, nullptr), S_OK);
+    ASSERT_EQ(render::present_frame(direct, direct.target.Get()), S_OK);
+    const Pixels expected = read(direct_bitmap.Get());
+
+    EXPECT_GT(named.count(tile, ink_of(0xFFD040, 8)), 10);
+    int apart = 0;
+    for (int y = 0; y < window.height; ++y)
+      for (int x = 0; x < window.width; ++x) apart += named.raw(x, y) != expected.raw(x, y);
+    EXPECT_EQ(apart, 0);
+  }
+}
+
 TEST_F(Render, BandsBehindNamesFromTheStyleOrTheLook) {
   struct Case {
     const char* what;
@@ -1517,6 +1603,7 @@ Scene kept_scene(model::Theme theme, std::uint32_t dpi, bool picture, bool list)
   model::Item& styled = scene.add(tile_at(1, 2, "色つき"));
   styled.style.bg = TILE_BG;
   styled.style.band = model::BandOpacity{70};
+  styled.style.outline = model::OutlineNone{};  // a name all fill, on no sheet
   scene.add(tile_at(2, 3, "とても長いタイルの名前です"));
   scene.tabs[1].items = {tile_at(0, 0, "other"), tile_at(1, 1, "x")};
   for (const std::uint32_t at : {96u, 144u}) {
@@ -1724,6 +1811,7 @@ TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
     EXPECT_TRUE(cache.bytes <= render::NameCache::BUDGET_BYTES || all_in_use) << "tab " << t;
     std::size_t bytes = 0;
     for (const render::NameSheet& sheet : cache.sheets) bytes += sheet.bytes();
+    for (const auto& [key, name] : cache.names) bytes += name.bytes;
     EXPECT_EQ(cache.bytes, bytes);
     trimmed = trimmed || cache.names.size() < (t + 1) * SIDE * SIDE;
   }
@@ -1745,6 +1833,40 @@ TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
   EXPECT_TRUE(cache.names.empty());
   EXPECT_TRUE(cache.sheets.empty());
   EXPECT_EQ(cache.bytes, 0u);
+}
+
+// Names without an outline keep only their text layouts, on no sheet: they
+// count against the same budget and go by the same age, one by one.
+TEST_F(Render, NamesWithoutASheetAreTrimmedByTheirAgeToo) {
+  constexpr std::size_t QUARTER = render::NameCache::BUDGET_BYTES / 4;
+  render::Renderer& r = renderer();
+  render::NameCache& cache = r.names;
+  const auto add = [&](const char* text, std::uint64_t used) {
+    render::NameKey key;
+    key.text = text;
+    render::NameLayers name;
+    name.bytes = QUARTER;
+    name.used = used;
+    cache.names.emplace(key, std::move(name));
+    cache.bytes += QUARTER;
+  };
+  add("third", 3);
+  add("first", 1);
+  add("now", 5);
+  add("second", 2);
+  add("fourth", 4);
+  add("also now", 5);
+  r.paints = 5;
+  render::trim_names(r);
+  std::vector<std::string> left;
+  for (const auto& [key, name] : cache.names) left.push_back(key.text);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"also now", "fourth", "now"}));
+  EXPECT_EQ(cache.bytes, 3 * QUARTER);
+  // Within the budget nothing goes, however old.
+  r.paints = 9;
+  render::trim_names(r);
+  EXPECT_EQ(cache.names.size(), 3u);
 }
 
 std::vector<IDWriteTextFormat*> formats_of(const render::Renderer& r) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/backup/backup.h"
 #include "app/dialogs/autostart.h"
 #include "app/window/hook.h"
 #include "app/window/tray.h"
@@ -48,6 +50,24 @@ std::vector<WPARAM> open_keys_posted() {
   for (const MSG& msg : test::take_thread_messages(hook::WM_APP_HOOK_OPEN_KEY))
     posted.push_back(msg.wParam);
   return posted;
+}
+
+// Serves this thread's messages until the condition holds; false when it
+// never does.
+bool pump_until(const std::function<bool()>& done) {
+  const ULONGLONG give_up = GetTickCount64() + 20000;
+  while (true) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (done()) return true;
+    if (GetTickCount64() > give_up) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+// What is posted already.
+void pump_messages() {
+  pump_until([] { return true; });
 }
 
 const model::OpenKeyCombo F13{MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_F13};
@@ -245,6 +265,72 @@ TEST_F(SettingsApplied, ARestoreReplacesTheConfigurationAndItsRunValueFollows) {
     state_.change_config() = applied_config();
   }
   EXPECT_EQ(open_keys_posted(), (std::vector<WPARAM>{1, 1}));
+}
+
+// config.json that is a folder cannot be replaced: the restore is not
+// shown as done and the window keeps the configuration it runs on, which
+// the next start would also read.
+TEST_F(SettingsApplied, ARestoreThatCannotBeSavedTellsWhyAndKeepsTheRunningConfiguration) {
+  std::filesystem::create_directories(dir_ / L"config.json");
+  model::Config restored = model::first_run_config();
+  restored.settings.excluded = {"restored.exe"};
+  restored.settings.open_key = model::OpenKeyDoubleCtrl{};
+  run_settings_answering(settings::Restored{restored});
+
+  EXPECT_EQ(state_.config, applied_config());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_[0].starts_with("設定を保存できません: ")) << boxes_[0];
+  EXPECT_EQ(box_flags_[0], static_cast<UINT>(MB_ICONERROR));
+  EXPECT_TRUE(exclusions_posted().empty());
+  EXPECT_TRUE(open_keys_posted().empty());
+  EXPECT_TRUE(combo_taken(F13)) << "the hot-key of the running configuration stays";
+  EXPECT_EQ(run_value(), std::nullopt);
+  expect_modal_depths_balanced();
+}
+
+// What a backup or restore reports to the window once its dialog has
+// closed: each outcome's message, and a restore applied only when no dialog
+// or box is up, since an open one works on the configuration it replaces.
+TEST_F(SettingsApplied, AWorkerOutcomeThatOutlivedItsDialogIsToldOrAppliedByTheWindow) {
+  const struct {
+    backup::BackupDone done;
+    const char* text;
+    UINT flags;
+  } told[] = {
+      {backup::BackupOk{}, "バックアップしました", MB_ICONINFORMATION},
+      {backup::BackupOk{{"C:\\gone.ico", "C:\\p.png"}},
+       "バックアップしました。\n入れられなかったファイル:\nC:\\gone.ico\nC:\\p.png",
+       MB_ICONWARNING},
+      {backup::BackupFailed{"書けません"}, "書けません", MB_ICONERROR},
+      {backup::RestoreResult{std::unexpected(std::string("壊れています"))}, "壊れています",
+       MB_ICONERROR},
+  };
+  for (const auto& c : told) {
+    boxes_.clear();
+    box_flags_.clear();
+    ASSERT_TRUE(util::post_boxed(hwnd_, backup::WM_APP_BACKUP_DONE, c.done));
+    pump_messages();
+    EXPECT_EQ(boxes_, std::vector<std::string>{c.text});
+    EXPECT_EQ(box_flags_, std::vector<UINT>{c.flags});
+  }
+  EXPECT_EQ(state_.config, applied_config());
+
+  boxes_.clear();
+  model::Config restored = model::first_run_config();
+  restored.settings.excluded = {"restored.exe"};
+  {
+    const window::ModalScope another_dialog(state_);
+    ASSERT_TRUE(util::post_boxed(hwnd_, backup::WM_APP_BACKUP_DONE,
+                                 backup::BackupDone{backup::RestoreResult{restored}}));
+    pump_messages();
+    EXPECT_EQ(state_.config, applied_config()) << "not while a dialog is up";
+    EXPECT_TRUE(boxes_.empty());
+  }
+  ASSERT_TRUE(pump_until([&] { return !boxes_.empty(); }));
+  EXPECT_EQ(state_.config.settings, restored.settings);
+  EXPECT_EQ(*saved(), state_.config);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"リストアしました"});
+  EXPECT_FALSE(state_.pending_restore);
 }
 
 TEST_F(SettingsApplied, CustomColoursChangeOnlyWhenTheSixteenDiffer) {
