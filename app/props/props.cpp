@@ -20,10 +20,6 @@ namespace {
 
 using model::ItemKind;
 
-// Browsing for targets and folders and choosing icons come with the target
-// probe; until then their buttons stay greyed.
-constexpr bool BROWSING_BUILT = false;
-
 constexpr std::array<std::string_view, 3> SHOW_STATES = {"通常", "最大化", "最小化"};
 constexpr std::array<std::string_view, 2> FOLDER_VIEWS = {"ファイルとフォルダ", "フォルダのみ"};
 
@@ -40,12 +36,6 @@ constexpr int TEXT_ROWS[] = {IDC_TEXT_LABEL, IDC_TEXT, IDC_ENTER_AT_END};
 
 void show_all(HWND dialog, std::span<const int> ids, bool shown) {
   for (int id : ids) dialog::show(dialog, id, shown);
-}
-
-// The selection of a list, clamped into its n entries.
-std::size_t clamped_selection(HWND dialog, int id, std::size_t n) {
-  return static_cast<std::size_t>(
-      std::clamp(dialog::selection(dialog, id), 0, static_cast<int>(n) - 1));
 }
 
 std::vector<std::string_view> function_labels() {
@@ -110,106 +100,42 @@ void init_dialog(HWND dialog, PropsState& state) {
   dialog::fill_combo(dialog, IDC_SHOW, SHOW_STATES, static_cast<std::size_t>(item.show));
   dialog::set_text(dialog, IDC_TIP, item.tip);
   dialog::set_text(dialog, IDC_ICON_LABEL, icon_label(state.icon));
-  dialog::enable(dialog, IDC_ICON_CHANGE, BROWSING_BUILT);
 
   fill_style_controls(dialog, state);
   dialog::fill_combo(dialog, IDC_FOLDER_VIEW, FOLDER_VIEWS,
                      static_cast<std::size_t>(item.folder_view));
   update_rows(dialog, state);
   request_preview_icon(dialog, state);
+  init_auto_name(dialog, state);
 }
 
-void warn(HWND dialog, std::string_view text, int focus) {
-  util::message_box(dialog, text, MB_ICONWARNING);
-  if (focus) dialog::focus(dialog, focus);
+// Workers still running find the link closed; what they posted before is
+// freed here, since a destroyed window's queue is dropped unread.
+void on_destroy(HWND dialog, PropsState& state) {
+  KillTimer(dialog, TIMER_PROPS_OK_WAIT);
+  state.link->close();
+  dialog::drop_pending<PreviewIcon>(dialog, WM_APP_PROPS_PREVIEW_ICON);
+  dialog::drop_pending<ItemResolved>(dialog, WM_APP_PROPS_ITEM_RESOLVED);
+  dialog::drop_pending<PageInfoAnswer>(dialog, WM_APP_PROPS_PAGE_INFO);
+  dialog::drop_pending<IconStored>(dialog, WM_APP_PROPS_ICON_STORED);
+  dialog::drop_pending<PathProbed>(dialog, WM_APP_PROPS_PATH_PROBED);
 }
 
-// Reads the controls that count for the kind into the tile; false (after
-// telling the user) when they do not make one.
-bool collect_item(HWND dialog, PropsState& state) {
-  const ItemKind kind = effective_kind(dialog, state);
-  model::Item& item = state.item;
-  std::string target;
-  std::string default_name;
-  switch (kind) {
-    case ItemKind::keys: {
-      const auto combo = read_key_spec(dialog);
-      if (!combo) {
-        warn(dialog, keys::key_error_text(combo.error()), IDC_KEY_TEXT);
-        return false;
-      }
-      target = keys::combo_text(*combo);
-      default_name = target;
-      break;
-    }
-    case ItemKind::text: {
-      const std::string text = dialog::get_text(dialog, IDC_TEXT);
-      if (text::trim(text).empty()) {
-        warn(dialog, "テキストを入力してください", IDC_TEXT);
-        return false;
-      }
-      target = text::crlf_to_lf(text);
-      default_name = edit::default_name(ItemKind::text, target);
-      break;
-    }
-    case ItemKind::system: {
-      const auto action = static_cast<shell::SystemAction>(
-          clamped_selection(dialog, IDC_FUNCTION, shell::SYSTEM_ACTION_COUNT));
-      target = std::string(shell::system_action_key(action));
-      default_name = std::string(shell::system_action_display_name(action));
-      break;
-    }
-    case ItemKind::special_folder: {
-      const auto folder = static_cast<shell::SpecialFolder>(
-          clamped_selection(dialog, IDC_FOLDER, shell::SPECIAL_FOLDER_COUNT));
-      target = std::string(shell::special_folder_key(folder));
-      default_name = std::string(shell::special_folder_display_name(folder));
-      break;
-    }
-    default:
-      target = std::string(text::trim(dialog::get_text(dialog, IDC_TARGET)));
-      if (target.empty()) {
-        warn(dialog, "ファイル名を入力してください", 0);
-        return false;
-      }
-      default_name = edit::item_from_path(target, kind == ItemKind::folder).name;
-      break;
-  }
-
-  std::string name = edit::limit_name_lines(dialog::get_text(dialog, IDC_NAME));
-  item.name = name.empty() ? std::move(default_name) : std::move(name);
-  item.kind = kind;
-  item.target = std::move(target);
-  if (kind == ItemKind::text)
-    item.text_send.enter_at_end = dialog::checked(dialog, IDC_ENTER_AT_END);
-  const Rows rows = rows_for(kind, is_fixed_kind(kind), false);
-  if (rows.path) {
-    item.params = dialog::get_text(dialog, IDC_PARAMS);
-    item.dir = std::string(text::trim(dialog::get_text(dialog, IDC_DIR)));
-    item.show = static_cast<model::Show>(clamped_selection(dialog, IDC_SHOW, SHOW_STATES.size()));
-    item.folder_view = dialog::selection(dialog, IDC_FOLDER_VIEW) == 1
-                           ? model::FolderView::folders_only
-                           : model::FolderView::files_and_folders;
-    item.run_as_admin = kind == ItemKind::app && dialog::checked(dialog, IDC_RUN_AS_ADMIN);
-  }
-  item.tip = dialog::get_text(dialog, IDC_TIP);
-  item.icon = state.icon;
-  item.style = state.style;
-  item.keep_open = dialog::checked(dialog, IDC_KEEP_OPEN);
-  return true;
+// A worker's answer goes to its handler, or is only freed before the
+// dialog has its state.
+template <class T>
+void answer(HWND dialog, PropsState* state, void (*handler)(HWND, PropsState&, LPARAM),
+            UINT message, LPARAM lparam) {
+  if (state)
+    handler(dialog, *state, lparam);
+  else
+    (void)util::take_boxed<T>(message, lparam);
 }
 
-void on_ok(HWND dialog, PropsState& state) {
-  if (collect_item(dialog, state)) dialog::end(dialog, true);
+void after_key_change(HWND dialog, PropsState& state) {
+  update_key_preview(dialog);
+  apply_auto_name(dialog, state);
 }
-
-void on_icon_reset(HWND dialog, PropsState& state) {
-  state.icon.reset();
-  dialog::set_text(dialog, IDC_ICON_LABEL, icon_label(state.icon));
-  request_preview_icon(dialog, state);
-}
-
-void after_key_change(HWND dialog) { update_key_preview(dialog); }
 
 bool on_command(HWND dialog, PropsState& state, int id, int code) {
   switch (id) {
@@ -228,17 +154,34 @@ bool on_command(HWND dialog, PropsState& state, int id, int code) {
       state.kind_chosen = true;
       update_rows(dialog, state);
       request_preview_icon(dialog, state);
+      apply_auto_name(dialog, state);
       return true;
     case IDC_TARGET:
-      if (code != EN_KILLFOCUS) return false;
-      if (!is_fixed_kind(state.item.kind)) request_preview_icon(dialog, state);
+      if (code == EN_KILLFOCUS) {
+        on_target_commit(dialog, state);
+        return true;
+      }
+      if (code != EN_CHANGE) return false;
+      apply_auto_name(dialog, state);
+      return true;
+    case IDC_BROWSE:
+      if (effective_kind(dialog, state) == ItemKind::url)
+        fetch_page_info(dialog, state);
+      else
+        browse_target(dialog, state);
+      return true;
+    case IDC_BROWSE_DIR:
+      browse_dir(dialog);
+      return true;
+    case IDC_ICON_CHANGE:
+      icon_menu(dialog, state);
       return true;
     case IDC_ICON_RESET:
-      on_icon_reset(dialog, state);
+      reset_icon(dialog, state);
       return true;
     case IDC_KEY_TEXT:
       if (code != EN_CHANGE) return false;
-      after_key_change(dialog);
+      after_key_change(dialog, state);
       return true;
     case IDC_KEY_ADD:
       key_popup(dialog);
@@ -248,12 +191,17 @@ bool on_command(HWND dialog, PropsState& state, int id, int code) {
     case IDC_KEY_SHIFT:
     case IDC_KEY_WIN:
       if (code != BN_CLICKED) return false;
-      after_key_change(dialog);
+      after_key_change(dialog, state);
       dialog::focus(dialog, IDC_KEY_TEXT);
+      return true;
+    case IDC_TEXT:
+      if (code != EN_CHANGE) return false;
+      apply_auto_name(dialog, state);
       return true;
     case IDC_FUNCTION:
     case IDC_FOLDER:
       if (code != CBN_SELCHANGE) return false;
+      apply_auto_name(dialog, state);
       request_preview_icon(dialog, state);
       return true;
     default:
@@ -266,6 +214,7 @@ INT_PTR CALLBACK dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
     auto* state = reinterpret_cast<PropsState*>(lparam);
     if (!state) return TRUE;
     SetWindowLongPtrW(dialog, GWLP_USERDATA, lparam);
+    state->link = std::make_shared<dialog::Link>(dialog);
     init_dialog(dialog, *state);
     return TRUE;
   }
@@ -282,11 +231,27 @@ INT_PTR CALLBACK dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
       }
       return draw_style_swatch(*state, *item);
     }
+    case WM_TIMER:
+      if (!state || wparam != TIMER_PROPS_OK_WAIT) return FALSE;
+      on_ok_timer(dialog, *state);
+      return TRUE;
+    case WM_DESTROY:
+      if (state) on_destroy(dialog, *state);
+      return FALSE;
     case WM_APP_PROPS_PREVIEW_ICON:
-      if (state)
-        on_preview_icon(dialog, *state, lparam);
-      else
-        util::take_boxed<PreviewIcon>(message, lparam);
+      answer<PreviewIcon>(dialog, state, on_preview_icon, message, lparam);
+      return TRUE;
+    case WM_APP_PROPS_ITEM_RESOLVED:
+      answer<ItemResolved>(dialog, state, on_item_resolved, message, lparam);
+      return TRUE;
+    case WM_APP_PROPS_PAGE_INFO:
+      answer<PageInfoAnswer>(dialog, state, on_page_info, message, lparam);
+      return TRUE;
+    case WM_APP_PROPS_ICON_STORED:
+      answer<IconStored>(dialog, state, on_icon_stored, message, lparam);
+      return TRUE;
+    case WM_APP_PROPS_PATH_PROBED:
+      answer<PathProbed>(dialog, state, on_path_probed, message, lparam);
       return TRUE;
     default:
       return FALSE;
@@ -308,8 +273,7 @@ void update_rows(HWND dialog, const PropsState& state) {
   const Rows rows = rows_for(kind, is_fixed_kind(state.item.kind), state.fetching);
   dialog::enable(dialog, IDC_TARGET, rows.target_enabled);
   dialog::set_text(dialog, IDC_BROWSE, rows.browse_caption);
-  dialog::enable(dialog, IDC_BROWSE, rows.browse_enabled && BROWSING_BUILT);
-  dialog::enable(dialog, IDC_BROWSE_DIR, BROWSING_BUILT);
+  dialog::enable(dialog, IDC_BROWSE, rows.browse_enabled);
   dialog::enable(dialog, IDC_FOLDER_VIEW, rows.folder_view_enabled);
   show_all(dialog, PATH_ROWS, rows.path);
   show_all(dialog, FOLDER_VIEW_ROW, rows.folder_view);
@@ -329,6 +293,8 @@ PropsResult open(HWND owner, const model::Item& item, const PropsContext& contex
   state.tab_background = context.background;
   state.tab_picture = context.picture;
   state.tile_gap = context.tile_gap;
+  state.icon_candidates = context.icon_candidates;
+  state.files_folder = context.files_folder;
   state.item = model::clone_item(item);
   state.icon = item.icon;
   state.style = item.style;

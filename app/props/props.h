@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct PropsContext {
   std::uint8_t hover_border_px = 2;
   std::uint8_t tile_gap = 6;
   dialog::CustomColors custom_colors{};
+  // Where icons the dialog makes are saved: the data folder's "files".
+  std::filesystem::path files_folder;
 };
 
 // Every field of the item set by the dialog but its cell.

@@ -23,14 +23,14 @@ constexpr std::array<std::pair<int, keys::Modifier>, 4> MODIFIER_BOXES = {{
     {IDC_KEY_WIN, keys::WIN},
 }};
 
+}  // namespace
+
 std::vector<keys::Modifier> modifier_codes(HWND dialog) {
   std::vector<keys::Modifier> codes;
   for (const auto& [id, code] : MODIFIER_BOXES)
     if (dialog::checked(dialog, id)) codes.push_back(code);
   return codes;
 }
-
-}  // namespace
 
 void fill_key_rows(HWND dialog, const model::Item& item) {
   keys::ComboSplit split;

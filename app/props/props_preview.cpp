@@ -26,11 +26,11 @@ constexpr std::uint32_t PREVIEW_ICON_PX = 128;
 constexpr model::Color PLAIN_GREY = 0x8E8E8E;
 constexpr std::uint16_t PREVIEW_CELL_DIP = 64;
 
-void preview_icon_thread(HWND dialog, std::uint32_t generation, model::Item tile) {
+void preview_icon_thread(dialog::SharedLink link, std::uint32_t generation, model::Item tile) {
   (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::optional<icons::Image> image = icons::item_icon(tile, PREVIEW_ICON_PX);
   if (!image) image = icons::stock_icon(static_cast<std::uint8_t>(tile.kind), PREVIEW_ICON_PX);
-  util::post_boxed(dialog, WM_APP_PROPS_PREVIEW_ICON, PreviewIcon{generation, std::move(image)});
+  link->post(WM_APP_PROPS_PREVIEW_ICON, PreviewIcon{generation, std::move(image)});
 }
 
 bool ensure_factories(PropsState& state) {
@@ -104,7 +104,7 @@ void request_preview_icon(HWND dialog, PropsState& state) {
   model::Item tile = icon_tile(dialog, state);
   ++state.preview_gen;
   // Without a worker the preview keeps the icon it has.
-  util::start_detached(preview_icon_thread, dialog, state.preview_gen, std::move(tile));
+  util::start_detached(preview_icon_thread, state.link, state.preview_gen, std::move(tile));
 }
 
 void on_preview_icon(HWND dialog, PropsState& state, LPARAM lparam) {

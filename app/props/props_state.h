@@ -9,17 +9,30 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/dialogs/dialog_link.h"
 #include "app/props/props.h"
 #include "app/render/render.h"
 #include "app/win/handle.h"
 #include "core/keys.h"
 #include "core/model.h"
+#include "core/props_target.h"
 
 namespace props {
 
 inline constexpr UINT WM_APP_PROPS_PREVIEW_ICON = WM_APP + 40;
+inline constexpr UINT WM_APP_PROPS_ITEM_RESOLVED = WM_APP + 41;
+inline constexpr UINT WM_APP_PROPS_PAGE_INFO = WM_APP + 42;
+inline constexpr UINT WM_APP_PROPS_ICON_STORED = WM_APP + 43;
+inline constexpr UINT WM_APP_PROPS_PATH_PROBED = WM_APP + 44;
+
+// While OK waits for the path probe.
+inline constexpr UINT_PTR TIMER_PROPS_OK_WAIT = 1;
+inline constexpr UINT PROPS_OK_WAIT_MS = 2000;
 
 // Made at the first paint of the preview and kept while the dialog lives.
 struct Factories {
@@ -34,6 +47,10 @@ struct PropsState {
   model::Background tab_background;
   icons::Picture tab_picture;
   std::uint8_t tile_gap = 6;
+  std::vector<iconpick::IconSource> icon_candidates;
+  std::filesystem::path files_folder;
+  // Made at WM_INITDIALOG, closed at the dialog's end.
+  dialog::SharedLink link;
 
   model::Item item;  // the tile as opened; OK writes the fields into it
   std::optional<model::IconRef> icon;
@@ -41,15 +58,47 @@ struct PropsState {
   dialog::CustomColors custom_colors{};  // COLORREF while the dialog is open
   std::optional<Factories> factories;
   std::optional<icons::Image> preview_icon;
+  // The name the dialog itself last put into the name field.
+  std::string last_auto_name;
+  // The last path given to the probe and its answer.
+  std::string probe_path;
+  Probe probe_result = Probe::missing;
   std::uint32_t preview_gen = 0;
+  std::uint32_t resolve_gen = 0;
+  std::uint32_t page_gen = 0;
+  std::uint32_t icon_gen = 0;
+  std::uint32_t probe_gen = 0;
   bool kind_chosen = false;
   bool fetching = false;
+  bool ok_pending = false;
 };
 
 // A worker's answer; the dialog uses only the newest one.
 struct PreviewIcon {
   std::uint32_t generation = 0;
   std::optional<icons::Image> image;
+};
+
+struct PathProbed {
+  std::string path;
+  std::uint32_t generation = 0;
+  Probe result = Probe::missing;
+};
+struct ItemResolved {
+  std::uint32_t generation = 0;
+  model::Item item;
+};
+struct PageInfoAnswer {
+  std::string url;  // as it was sent
+  std::uint32_t generation = 0;
+  std::optional<std::string> title;
+  std::optional<std::string> icon_file;
+  bool page_loaded = false;
+};
+struct IconStored {
+  std::optional<model::IconRef> icon;
+  std::uint32_t generation = 0;
+  bool report_failure = false;
 };
 
 PropsState* state_of(HWND dialog);
@@ -71,8 +120,49 @@ void paint_preview(HWND dialog, PropsState& state, const DRAWITEMSTRUCT& item);
 // The icon tile the preview asks the worker for.
 model::Item icon_tile(HWND dialog, const PropsState& state);
 
+// The target field, its probe, the automatic name and OK.
+Fields read_fields(HWND dialog);
+void on_target_commit(HWND dialog, PropsState& state);
+void on_path_probed(HWND dialog, PropsState& state, LPARAM lparam);
+// What a probe finds at the path: %VAR% expanded as the launcher expands it,
+// a bare name looked up on the search path.
+Probe probe_path(std::string_view path);
+void apply_auto_name(HWND dialog, PropsState& state);
+void init_auto_name(HWND dialog, PropsState& state);
+void on_ok(HWND dialog, PropsState& state);
+void on_ok_timer(HWND dialog, PropsState& state);
+
+// Browsing, shortcuts and the page information.
+void browse_target(HWND dialog, PropsState& state);
+void browse_dir(HWND dialog);
+void on_item_resolved(HWND dialog, PropsState& state, LPARAM lparam);
+void fetch_page_info(HWND dialog, PropsState& state);
+void shortcut_thread(std::string lnk_path, std::filesystem::path files_folder,
+                     dialog::SharedLink link, std::uint32_t generation);
+void page_info_thread(std::string url, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation);
+void on_page_info(HWND dialog, PropsState& state, LPARAM lparam);
+// The open dialog with a filter of display text and pattern pairs, each
+// NUL-terminated, and one more NUL; a shortcut is given as the .lnk itself.
+std::optional<std::string> open_file(HWND owner, std::wstring_view filter);
+std::optional<std::string> pick_folder(HWND owner);
+
+// The icon row.
+void icon_menu(HWND dialog, PropsState& state);
+void reset_icon(HWND dialog, PropsState& state);
+void set_icon(HWND dialog, PropsState& state, model::IconRef icon);
+void on_icon_stored(HWND dialog, PropsState& state, LPARAM lparam);
+// The workers that make icon files in the files folder: from a picture (an
+// .ico copied as it is), and from another tile's icon under its name.
+void icon_file_thread(std::string path, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation, bool report);
+void tile_icon_thread(model::Item tile, std::filesystem::path files_folder,
+                      dialog::SharedLink link, std::uint32_t generation);
+
 // The key rows.
 void fill_key_rows(HWND dialog, const model::Item& item);
+// The modifiers whose boxes are checked, in code order.
+std::vector<keys::Modifier> modifier_codes(HWND dialog);
 std::expected<keys::KeyCombo, keys::KeyError> read_key_spec(HWND dialog);
 void update_key_preview(HWND dialog);
 void key_popup(HWND dialog);

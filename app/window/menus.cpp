@@ -276,13 +276,15 @@ void new_tile_menu(WindowState& state, edit::CellTarget target, POINT at) {
     result = state.modals.props(state.hwnd, blank, context);
   }
   if (!result) return;
-  if (set_custom_colors(state, result->custom_colors)) save_config(state);
+  // One save for the colours and the tile, so that config.json never holds
+  // the one without the other.
+  const bool colors_changed = set_custom_colors(state, result->custom_colors);
   std::vector<model::Item> items;
   items.push_back(std::move(result->item));
   if (edit::paste_items(state.change_config().library, target, std::move(items)) == 1)
-    clear_selection(state);
-  else
-    warn(state, NO_CELL_FOR_NEW_TILE);
+    return clear_selection(state);
+  if (colors_changed) save_config(state);
+  warn(state, NO_CELL_FOR_NEW_TILE);
 }
 
 const model::Background& background_under(const WindowState& state) {
@@ -378,6 +380,7 @@ props::PropsContext props_context(const WindowState& state, const model::Item& i
   context.hover_border_px = settings.hover_border_px;
   context.tile_gap = settings.tile_gap;
   context.custom_colors = custom_colors_of(settings);
+  context.files_folder = state.data_dir / L"files";
   return context;
 }
 

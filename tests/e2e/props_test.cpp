@@ -14,6 +14,7 @@
 #include "core/shell.h"
 #include "tests/e2e/dialog_probe.h"
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/e2e/props_fixture.h"
 
 namespace e2e {
 namespace {
@@ -142,7 +143,13 @@ TEST_F(E2eProps, ANewTileFromAnEmptyCellIsFilledAndStoredInThatCell) {
   dialog->set_text(IDC_TIP, "ヒント");
   dialog->click(IDC_KEEP_OPEN);
   ASSERT_TRUE(wait_until([&] { return dialog->checked(IDC_KEEP_OPEN); }));
-  const auto saved = press_ok(*dialog, 1, 2);
+  dialog->click(IDOK);
+  const auto question = wait_box();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text(0xFFFF), "C:\\docs\\memo.txt が見つかりません。\nこのまま登録しますか?");
+  question->click(IDYES);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+  const auto saved = saved_with_tile(config_, 1, 2);
   ASSERT_TRUE(saved);
   const model::Item* made = item_at(saved->library.tabs[0], 1, 2);
   ASSERT_TRUE(made);
@@ -518,7 +525,7 @@ TEST_F(E2eProps, ChosenColoursAndCustomColoursComeBackWithTheTile) {
       press_cancel(*dialog);
       continue;
     }
-    dialog->set_text(IDC_TARGET, "C:\\a.txt");
+    dialog->set_text(IDC_TARGET, "C:\\windows\\win.ini");  // there: OK asks nothing
     const auto saved = press_ok(*dialog, 1, 0);
     ASSERT_TRUE(saved);
     const model::Item* made = item_at(saved->library.tabs[0], 1, 0);
