@@ -215,8 +215,11 @@ TEST_F(E2eInput, DropsOnTabHeaders) {
 
 TEST_F(E2eInput, RestingOverATabHeaderShowsItForTheDrop) {
   ASSERT_TRUE(drag(cell_point(0, 0), {tab_point(1)}, cell_point(1, 1)));
-  const auto saved = saved_change();
-  ASSERT_TRUE(saved);
+  // The tab switch under the drag saves too, before the drop does.
+  const auto saved = saved_when([](const model::Config& config) {
+    return config.library.tabs.size() > 1 && item_at(config.library.tabs[1], 1, 1);
+  });
+  ASSERT_TRUE(saved) << "the dropped tile was not saved in the shown tab";
   EXPECT_EQ(saved->library.last_tab, 1u);
   EXPECT_EQ(item_at(saved->library.tabs[0], 0, 0), nullptr);
   const model::Item* moved = item_at(saved->library.tabs[1], 1, 1);

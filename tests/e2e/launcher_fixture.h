@@ -4,6 +4,8 @@
 // the screen, and what the program saved or started.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -150,12 +152,19 @@ class LauncherTest : public E2eTest {
 
   // config.json once it differs from what the test wrote.
   std::optional<model::Config> saved_change() const {
+    return saved_when([&](const model::Config& config) { return config != config_; });
+  }
+
+  // The saved configuration once it is one that `done` accepts: for a test
+  // whose one gesture makes several saves.
+  std::optional<model::Config> saved_when(
+      const std::function<bool(const model::Config&)>& done) const {
     std::optional<model::Config> saved;
     wait_until([&] {
       const auto bytes = read_file(data_file(L"config.json"));
       if (!bytes) return false;
       auto config = model::config_from_json(*bytes);
-      if (!config || *config == config_) return false;
+      if (!config || !done(*config)) return false;
       saved = std::move(*config);
       return true;
     });
