@@ -6,7 +6,7 @@
 #include <ole2.h>
 
 #include "app/store.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/window/window.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 
 namespace backup {

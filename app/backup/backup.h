@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/util.h"
+#include "app/win/util.h"
 #include "core/backup_archive.h"
 #include "core/model.h"
 

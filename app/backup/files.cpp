@@ -6,7 +6,7 @@
 #include "app/render/ico_make.h"
 #include "app/render/icons.h"
 #include "app/render/pictures.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/error.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"

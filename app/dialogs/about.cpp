@@ -8,7 +8,7 @@
 #include "app/dialogs/dialog.h"
 #include "app/dialogs/dialog_ids.h"
 #include "app/render/icons.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/dib.h"
 #include "app/win/handle.h"
 #include "app/win/program_path.h"

@@ -11,7 +11,7 @@
 #include "app/render/icons.h"
 #include "app/render/pictures.h"
 #include "app/store.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/dib.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"

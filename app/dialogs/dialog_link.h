@@ -14,7 +14,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/util.h"
+#include "app/win/util.h"
 
 namespace dialog {
 

@@ -14,7 +14,7 @@
 #include "app/dialogs/dialog_link.h"
 #include "app/dialogs/iconpick_ids.h"
 #include "app/render/icons.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "core/iconpick_list.h"
 

@@ -12,7 +12,7 @@
 #include "app/dialogs/dialog_ids.h"
 #include "app/render/icons.h"
 #include "app/render/pictures.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/dib.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"

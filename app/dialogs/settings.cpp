@@ -17,7 +17,7 @@
 #include "app/dialogs/dialog.h"
 #include "app/dialogs/settings_ids.h"
 #include "app/store.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "core/background.h"
 #include "core/backup.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/unbuilt.h"
 
-#include "app/util.h"
+#include "app/win/util.h"
 
 namespace dialog {
 

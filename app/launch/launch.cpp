@@ -9,7 +9,7 @@
 #include <array>
 #include <filesystem>
 
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/error.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"

@@ -9,7 +9,7 @@
 #include "app/dialogs/dialog.h"
 #include "app/props/props_ids.h"
 #include "app/props/props_state.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "core/edit_names.h"
 #include "core/props_rules.h"
 #include "core/shell.h"

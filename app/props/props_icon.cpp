@@ -14,7 +14,7 @@
 #include "app/props/props_ids.h"
 #include "app/props/props_state.h"
 #include "app/render/ico_make.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "app/window/menu.h"
 #include "core/iconpick.h"

@@ -8,7 +8,7 @@
 #include "app/props/props_ids.h"
 #include "app/props/props_state.h"
 #include "app/render/icons.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "core/edit_names.h"
 #include "core/layout.h"
 #include "core/props_rules.h"

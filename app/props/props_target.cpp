@@ -11,7 +11,7 @@
 #include "app/dialogs/dialog.h"
 #include "app/props/props_ids.h"
 #include "app/props/props_state.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "core/edit_names.h"
 #include "core/props_rules.h"

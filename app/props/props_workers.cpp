@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/props/props_state.h"
-#include "app/shell_link.h"
+#include "app/window/shell_link.h"
 #include "app/web/page_info.h"
 
 namespace props {

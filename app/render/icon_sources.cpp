@@ -12,7 +12,7 @@
 
 #include "app/render/icons.h"
 #include "app/render/image_wic.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "core/shell.h"
 

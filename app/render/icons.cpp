@@ -5,7 +5,7 @@
 
 #include <objbase.h>
 
-#include "app/util.h"
+#include "app/win/util.h"
 
 namespace icons {
 

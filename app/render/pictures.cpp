@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/render/file_source.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/error.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/render/ico_make.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/web/http.h"
 #include "app/win/text.h"
 #include "core/web_page.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/shell_link.h"
-#include "app/util.h"
+#include "app/window/shell_link.h"
+#include "app/win/util.h"
 #include "app/win/com_object.h"
 #include "app/win/text.h"
 #include "app/window/drag.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
-#include "app/shell_link.h"
-#include "app/util.h"
+#include "app/window/shell_link.h"
+#include "app/win/util.h"
 #include "app/win/error.h"
 #include "app/win/text.h"
 #include "app/window/window.h"

@@ -1,6 +1,6 @@
 #include "app/window/hook.h"
 
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 
 namespace hook {

@@ -20,7 +20,7 @@
 #include "app/dialogs/prompt.h"
 #include "app/dialogs/settings.h"
 #include "app/props/props.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/window/menu.h"
 
 namespace window {

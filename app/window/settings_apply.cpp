@@ -7,7 +7,7 @@
 #include "app/backup/backup.h"
 #include "app/dialogs/autostart.h"
 #include "app/store.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "core/edit.h"
 
 namespace window {

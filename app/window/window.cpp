@@ -17,7 +17,7 @@
 #include "app/window/tooltips.h"
 #include "app/window/tray.h"
 #include "app/store.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "core/edit.h"
 
 namespace window {

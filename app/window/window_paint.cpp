@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/render/pictures.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
 #include "app/window/window.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/launch/launch.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 
 namespace test {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/render/icons.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "core/backup.h"
 #include "core/ico.h"

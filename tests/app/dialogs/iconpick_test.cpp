@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/util.h"
+#include "app/win/util.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "app/backup/backup.h"
 #include "app/dialogs/settings_ids.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "tests/app/support.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/error.h"
 #include "app/win/text.h"
 #include "tests/app/support.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/launch/launch.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/error.h"
 #include "app/win/text.h"
 #include "core/keys.h"

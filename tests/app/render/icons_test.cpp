@@ -19,7 +19,7 @@
 #include <map>
 #include <vector>
 
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
 #include "tests/app/render/picture_bytes.h"

@@ -18,7 +18,7 @@
 #include "app/render/render.h"
 #include "app/render/render_resources.h"
 #include "app/store.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/text.h"
 #include "app/window/window.h"
 #include "core/edit.h"

@@ -1,4 +1,4 @@
-#include "app/util.h"
+#include "app/win/util.h"
 
 #include <fstream>
 #include <mutex>

@@ -1,5 +1,5 @@
 // Tiles from shell shortcuts the tests make themselves, and from plain paths.
-#include "app/shell_link.h"
+#include "app/window/shell_link.h"
 
 #include <windows.h>
 

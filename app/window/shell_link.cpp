@@ -1,4 +1,4 @@
-#include "app/shell_link.h"
+#include "app/window/shell_link.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/render/ico_make.h"
-#include "app/util.h"
+#include "app/win/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
 #include "core/edit_names.h"

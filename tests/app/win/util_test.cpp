@@ -1,6 +1,6 @@
 // The shared services: free file names, icon files, environment variables,
 // posted results, message boxes, and UTF-8 at the Windows edge.
-#include "app/util.h"
+#include "app/win/util.h"
 
 #include <gtest/gtest.h>
 
