@@ -240,29 +240,75 @@ std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1Render
 
 namespace {
 
-// A sheet with room for a block of the size, being drawn: the latest one,
-// or a new one when that one is full.
-std::expected<NameSheet*, HRESULT> sheet_with_room(Renderer& renderer, ID2D1RenderTarget* maker,
-                                                   layout::Size block) {
-  NameCache& cache = renderer.names;
-  if (!cache.sheets.empty()) {
-    NameSheet& last = cache.sheets.back();
-    if (last.x + block.width > last.size.width) {
-      last.x = 0;
-      last.y += last.row_height;
-      last.row_height = 0;
-    }
-    if (last.x + block.width <= last.size.width && last.y + block.height <= last.size.height) {
-      if (!last.drawing) {
-        last.target->BeginDraw();
-        last.drawing = true;
-      }
-      return &last;
-    }
+using NameEntry = decltype(NameCache::names)::iterator;
+
+bool overlaps(const layout::Rect& a, const layout::Rect& b) {
+  return !layout::is_empty(layout::intersection(a, b));
+}
+
+layout::Rect on_sheet(const NameSheet& sheet, const layout::Rect& region) {
+  return {region.left - sheet.origin.x, region.top - sheet.origin.y,
+          region.right - sheet.origin.x, region.bottom - sheet.origin.y};
+}
+
+bool fits(const NameSheet& sheet, const layout::Rect& place) {
+  return place.left >= 0 && place.top >= 0 && place.right <= sheet.size.width &&
+         place.bottom <= sheet.size.height;
+}
+
+// The sheet drawn on from here on: begun when it was not, and made
+// transparent where names that went lay.
+void open(NameSheet& sheet) {
+  if (!sheet.drawing) {
+    sheet.target->BeginDraw();
+    sheet.drawing = true;
   }
-  // A block larger than a sheet gets a sheet of its own size.
+  for (const layout::Rect& r : sheet.stale) {
+    const AxisClip clip(sheet.target.Get(), rect_f(r));
+    sheet.target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  }
+  sheet.stale.clear();
+}
+
+// The name goes; where its layers lay on sheets is cleared before those are
+// drawn on again.
+void forget_name(NameCache& cache, NameEntry entry) {
+  for (NameSheet& sheet : cache.sheets) {
+    if (!entry->second.on_sheet(sheet.id)) continue;
+    std::erase_if(sheet.places, [&](const SheetPlace& place) {
+      if (place.name != &entry->first) return false;
+      sheet.stale.push_back(place.rect);
+      return true;
+    });
+  }
+  cache.bytes -= entry->second.bytes;
+  cache.names.erase(entry);
+}
+
+void drop_sheet(NameCache& cache, std::uint64_t id) {
+  for (auto it = cache.names.begin(); it != cache.names.end();) {
+    const auto next = std::next(it);
+    if (it->second.on_sheet(id)) forget_name(cache, it);
+    it = next;
+  }
+  std::erase_if(cache.sheets, [&](const NameSheet& sheet) {
+    if (sheet.id != id) return false;
+    cache.bytes -= sheet.bytes();
+    return true;
+  });
+}
+
+// A new sheet as large as the window, or, for a region beyond its top or
+// left, one of the region's own.
+std::expected<NameSheet*, HRESULT> new_sheet(NameCache& cache, ID2D1RenderTarget* maker,
+                                             const layout::Rect& region, layout::Size canvas) {
   NameSheet sheet;
-  sheet.size = {std::max(NAME_SHEET_SIDE, block.width), std::max(NAME_SHEET_SIDE, block.height)};
+  if (region.left < 0 || region.top < 0) {
+    sheet.origin = {region.left, region.top};
+    canvas = {};
+  }
+  sheet.size = {std::max(canvas.width, region.right - sheet.origin.x),
+                std::max(canvas.height, region.bottom - sheet.origin.y)};
   const D2D1_SIZE_U pixels{static_cast<UINT32>(sheet.size.width),
                            static_cast<UINT32>(sheet.size.height)};
   const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
@@ -281,54 +327,102 @@ std::expected<NameSheet*, HRESULT> sheet_with_room(Renderer& renderer, ID2D1Rend
   return &cache.sheets.back();
 }
 
-void drop_sheet(NameCache& cache, std::uint64_t id) {
-  std::erase_if(cache.names, [&](const auto& entry) {
-    if (entry.second.sheet != id) return false;
-    cache.bytes -= entry.second.bytes;
-    return true;
-  });
-  std::erase_if(cache.sheets, [&](const NameSheet& sheet) {
-    if (sheet.id != id) return false;
-    cache.bytes -= sheet.bytes();
-    return true;
-  });
+// A sheet whose place for the region holds no layer, or holds only layers of
+// names this paint has not composed.
+NameSheet* sheet_free_at(NameCache& cache, const layout::Rect& region, bool taking,
+                         std::uint64_t paint) {
+  NameSheet* best = nullptr;
+  for (auto it = cache.sheets.rbegin(); it != cache.sheets.rend(); ++it) {
+    const layout::Rect place = on_sheet(*it, region);
+    if (!fits(*it, place)) continue;
+    const bool free = std::all_of(it->places.begin(), it->places.end(), [&](const SheetPlace& p) {
+      if (!overlaps(p.rect, place)) return true;
+      return taking && cache.names.at(*p.name).used < paint;
+    });
+    if (!free) continue;
+    if (!taking) return &*it;
+    if (!best || it->used < best->used) best = &*it;
+  }
+  return best;
+}
+
+// A sheet for a layer over the region, open for drawing: one with the place
+// free, else a new one while the budget allows, else one whose place holds
+// only names not composed by this paint, which go.
+std::expected<NameSheet*, HRESULT> sheet_for(Renderer& renderer, ID2D1RenderTarget* maker,
+                                             const layout::Rect& region, layout::Size canvas) {
+  NameCache& cache = renderer.names;
+  NameSheet* sheet = sheet_free_at(cache, region, false, renderer.paints);
+  const std::size_t new_bytes = std::size_t{4} * static_cast<std::size_t>(canvas.width) *
+                                static_cast<std::size_t>(canvas.height);
+  if (!sheet && cache.bytes + new_bytes > NameCache::BUDGET_BYTES) {
+    sheet = sheet_free_at(cache, region, true, renderer.paints);
+    if (sheet) {
+      const layout::Rect place = on_sheet(*sheet, region);
+      for (auto it = sheet->places.begin(); it != sheet->places.end();) {
+        if (!overlaps(it->rect, place)) {
+          ++it;
+          continue;
+        }
+        forget_name(cache, cache.names.find(*it->name));
+        it = sheet->places.begin();  // forgetting a name erases its places
+      }
+    }
+  }
+  if (!sheet) return new_sheet(cache, maker, region, canvas);
+  open(*sheet);
+  return sheet;
+}
+
+// Each outline layer drawn on a sheet where its first copy lies on the
+// frame.
+HRESULT place_layers(Renderer& renderer, ID2D1RenderTarget* maker, NameEntry entry,
+                     layout::Size canvas) {
+  NameLayers& name = entry->second;
+  const NamePlan& plan = name.plan;
+  const layout::Size size{std::max(1, plan.size.width), std::max(1, plan.size.height)};
+  for (std::size_t layer = 0; layer < outline_layers(plan); ++layer) {
+    const auto first = std::find_if(plan.copies.begin(), plan.copies.begin() + plan.count,
+                                    [&](const NamePlan::Copy& c) { return c.layer == layer; });
+    const layout::Rect region{first->at.x, first->at.y, first->at.x + size.width,
+                              first->at.y + size.height};
+    const auto sheet = sheet_for(renderer, maker, region, canvas);
+    if (!sheet) return sheet.error();
+    NameSheet& on = **sheet;
+    const layout::Rect place = on_sheet(on, region);
+    const layout::Point at{place.left, place.top};
+    if (const HRESULT hr = draw_name_layer(on.target.Get(), name, entry->first, layer, at);
+        FAILED(hr))
+      return hr;
+    name.layers[layer] = on.bitmap;
+    name.in_bitmap[layer] = at;
+    name.sheets[layer] = on.id;
+    on.places.push_back({place, &entry->first});
+  }
+  return S_OK;
 }
 
 }  // namespace
 
 std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1RenderTarget* maker,
-                                                    const NameKey& key) {
+                                                    const NameKey& key, layout::Size canvas) {
   NameCache& cache = renderer.names;
   auto found = cache.names.find(key);
   if (found == cache.names.end()) {
     auto laid = lay_out_name_layers(renderer.dwrite_factory.Get(), key);
     if (!laid) return std::unexpected(laid.error());
-    NameLayers& name = *laid;
+    laid->used = renderer.paints;
+    cache.bytes += laid->bytes;
+    found = cache.names.emplace(key, std::move(*laid)).first;
     // A name without an outline is all fill and needs no sheet.
-    if (const std::size_t layers = outline_layers(name.plan); layers > 0) {
-      const layout::Size layer{std::max(1, name.plan.size.width),
-                               std::max(1, name.plan.size.height)};
-      const layout::Size block{layer.width * static_cast<std::int32_t>(layers), layer.height};
-      const auto sheet = sheet_with_room(renderer, maker, block);
-      if (!sheet) return std::unexpected(sheet.error());
-      NameSheet& on = **sheet;
-      for (std::size_t i = 0; i < layers; ++i) {
-        const layout::Point at{on.x + layer.width * static_cast<std::int32_t>(i), on.y};
-        if (const HRESULT hr = draw_name_layer(on.target.Get(), name, key, i, at); FAILED(hr))
-          return std::unexpected(hr);
-        name.layers[i] = on.bitmap;
-        name.in_bitmap[i] = at;
-      }
-      on.x += block.width;
-      on.row_height = std::max(on.row_height, block.height);
-      name.sheet = on.id;
+    if (const HRESULT hr = place_layers(renderer, maker, found, canvas); FAILED(hr)) {
+      forget_name(cache, found);
+      return std::unexpected(hr);
     }
-    cache.bytes += name.bytes;
-    found = cache.names.emplace(key, std::move(name)).first;
   }
   found->second.used = renderer.paints;
   for (NameSheet& sheet : cache.sheets)
-    if (sheet.id == found->second.sheet) sheet.used = renderer.paints;
+    if (found->second.on_sheet(sheet.id)) sheet.used = renderer.paints;
   return &found->second;
 }
 
@@ -363,7 +457,7 @@ void trim_names(Renderer& renderer) {
   for (const NameSheet& sheet : cache.sheets)
     if (sheet.used < renderer.paints) older.push_back({sheet.used, sheet.id, cache.names.end()});
   for (auto it = cache.names.begin(); it != cache.names.end(); ++it)
-    if (it->second.sheet == 0 && it->second.used < renderer.paints)
+    if (!it->second.on_any_sheet() && it->second.used < renderer.paints)
       older.push_back({it->second.used, 0, it});
   std::sort(older.begin(), older.end(), [](const Older& a, const Older& b) {
     return a.used != b.used ? a.used < b.used : a.sheet < b.sheet;

@@ -5,6 +5,7 @@
 // anew would give the same pixels.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,7 @@ struct NameLayers {
   NamePlan plan;
   std::array<win::ComPtr<ID2D1Bitmap>, MAX_NAME_COPIES> layers;
   std::array<layout::Point, MAX_NAME_COPIES> in_bitmap{};  // each layer's top-left pixel
+  std::array<std::uint64_t, MAX_NAME_COPIES> sheets{};     // holding each layer; 0: none
   win::ComPtr<IDWriteTextLayout> text;
   NameLayerLook fill;
   layout::TextBlock block;
@@ -59,7 +61,12 @@ struct NameLayers {
   // they are not on a sheet (a sheet counts its own bytes).
   std::size_t bytes = 0;
   std::uint64_t used = 0;  // the paint that composed it last
-  std::uint64_t sheet = 0;  // the sheet holding the layers; 0: none
+  bool on_sheet(std::uint64_t id) const {
+    return std::find(sheets.begin(), sheets.end(), id) != sheets.end();
+  }
+  bool on_any_sheet() const {
+    return std::any_of(sheets.begin(), sheets.end(), [](std::uint64_t id) { return id != 0; });
+  }
 };
 
 // What a text layout of a name is taken to hold, as DirectWrite tells no
@@ -68,16 +75,27 @@ struct NameLayers {
 inline constexpr std::size_t TEXT_LAYOUT_BYTES = 2048;
 inline constexpr std::size_t TEXT_LAYOUT_BYTES_PER_UNIT = 64;
 
-// A transparent bitmap into which the layers of the names are drawn side by
-// side, row after row: one target and one flush for all the names a paint
-// makes, where a target of their own for each layer would cost far more.
+// A layer of a name on a sheet: its pixels there, and whose they are.
+struct SheetPlace {
+  layout::Rect rect;
+  const NameKey* name = nullptr;
+};
+
+// A transparent bitmap of the window's size on which the outline layers of
+// names lie where their copies lie on the frame: one target and one flush
+// for all the names a paint makes, and the same copy of every name on it is
+// composed in one call, as all of them lie the same way from their layers.
+// Layers on one sheet never overlap: a layer that would overlap another goes
+// to another sheet. Its pixels are transparent wherever no layer lies.
 struct NameSheet {
   win::ComPtr<ID2D1BitmapRenderTarget> target;
   win::ComPtr<ID2D1Bitmap> bitmap;
   layout::Size size;
-  std::int32_t x = 0;  // where the next name goes on the row being filled
-  std::int32_t y = 0;
-  std::int32_t row_height = 0;
+  layout::Point origin;  // the frame pixel its top-left pixel stands for
+  std::vector<SheetPlace> places;
+  // Where names that went had their layers: made transparent before the
+  // sheet is drawn on again.
+  std::vector<layout::Rect> stale;
   std::uint64_t id = 0;
   std::uint64_t used = 0;  // the paint that composed one of its names last
   bool drawing = false;    // between BeginDraw and EndDraw
@@ -86,13 +104,14 @@ struct NameSheet {
            static_cast<std::size_t>(size.height);
   }
 };
-inline constexpr std::int32_t NAME_SHEET_SIDE = 1024;
 
 // The names of the pages shown lately, their outlines on sheets. What a
 // paint composes stays at least until the next paint; once the sheets and
 // the names' own bytes pass the budget, the ones composed from longest ago
-// go, a sheet with all its names. A sheet holds the outlines of some 280
-// names of 96-dpi tiles, some 30 of 144-dpi tiles.
+// go, a sheet with all its names, and a name's place on a sheet is taken by
+// another only when a new sheet would pass the budget. A 10 × 8 window at
+// 96 dpi makes sheets of some 1.9 MB, at 144 dpi some 4.3 MB (a name's
+// outline there takes up to three sheets, one for each place within a pixel).
 struct NameCache {
   static constexpr std::size_t BUDGET_BYTES = std::size_t{48} << 20;
   std::unordered_map<NameKey, NameLayers, NameKeyHash> names;

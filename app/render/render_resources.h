@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -66,6 +67,10 @@ struct Renderer {
   std::vector<KeptFrame> kept_frames;
   NameCache names;
   std::uint64_t paints = 0;  // counts every paint, for the names' last use
+  // How many cells a paint draws together at most, step by step: with a
+  // time budget as many as the time left holds at the pace so far. The tests
+  // draw them one by one to compare.
+  std::size_t cells_together = 32;
   FrameCalls frame_calls = direct_frame_calls();
 };
 
@@ -110,8 +115,8 @@ inline std::size_t outline_layers(const NamePlan& plan) {
 // The colour and options a layer of the name is drawn with.
 NameLayerLook name_layer_look(const NameKey& key, const NamePlan& plan, std::size_t layer);
 // Draws an outline layer of the name on a target between BeginDraw and
-// EndDraw, the layer's top-left pixel at `at`: its rectangle made
-// transparent, then its text, cut at the layer's bounds.
+// EndDraw, the layer's top-left pixel at `at`: its text, cut at the layer's
+// bounds, onto pixels that are transparent.
 HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayers& name, const NameKey& key,
                         std::size_t layer, layout::Point at);
 // Ends the drawing of the sheets that names were drawn on. On failure the
@@ -121,10 +126,10 @@ HRESULT finish_names(Renderer& renderer);
 // can be composed on it and on whatever shares its resources.
 std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
                                                     IDWriteFactory* dwrite, const NameKey& key);
-// The renderer's layers of the name, drawn when it has none; marked as used
-// by the paint now running.
+// The renderer's layers of the name, drawn when it has none on sheets of
+// the window's size (canvas); marked as used by the paint now running.
 std::expected<const NameLayers*, HRESULT> kept_name(Renderer& renderer, ID2D1RenderTarget* maker,
-                                                    const NameKey& key);
+                                                    const NameKey& key, layout::Size canvas);
 // Drops the names composed longest ago while all of them pass the budget;
 // what the last paint composed stays.
 void trim_names(Renderer& renderer);
@@ -147,6 +152,28 @@ struct TileArgs {
 // when its layers could not be made (the tile then stops before its name).
 using NameResult = std::expected<const NameLayers*, HRESULT>;
 HRESULT draw_tile_from(const TileArgs& args, const NameResult& name);
+
+// The tile in three steps, for drawing many tiles step by step: under its
+// name (background, highlight, icon, band; it stops at the name's error), the
+// outline copies of the name, and over them the fill and the frame. `cut` is
+// where the tile may draw.
+HRESULT draw_tile_under_name(const TileArgs& args, const NameResult& name);
+HRESULT draw_tile_over_name(const TileArgs& args, const NameResult& name, const layout::Rect& cut);
+
+// One outline copy of a name as composed: the pixels of the target it
+// covers, from its bitmap moved by `shift`.
+struct OutlineCopy {
+  ID2D1Bitmap* bitmap = nullptr;
+  layout::Rect target;
+  layout::Point shift;
+};
+// The copy at `index` in the name's plan within `cut`; none for the fill or
+// where nothing of the copy falls in `cut`.
+std::optional<OutlineCopy> outline_copy(const NameLayers& name, std::size_t index,
+                                        const layout::Rect& cut);
+// Composes copies that lie apart from each other: those from one bitmap
+// moved alike in one call.
+HRESULT compose_copies(ID2D1RenderTarget* target, std::span<const OutlineCopy> copies);
 
 // Pops the clip on every way out, so that a failure inside cannot leave the
 // frame unbalanced.

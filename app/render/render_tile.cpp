@@ -9,8 +9,11 @@
 #include <bit>
 #include <cfloat>
 #include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/render/render.h"
@@ -178,35 +181,66 @@ HRESULT draw_layer(ID2D1RenderTarget* maker, IDWriteTextLayout* text, const Poin
   return made(target->GetBitmap(&layer), layer);
 }
 
-// The copies in order, each the part of its layer that falls in the tile:
-// an outline copy from its layer at whole pixels and unscaled, so that the
-// layer's pixels blend as the copy's would; the fill as its text drawn
-// where its layer would lie and cut as the layer would be, on the target
-// itself, which is opaque, so that the fill keeps ClearType.
-HRESULT compose_name(ID2D1RenderTarget* target, const NameLayers& name,
-                     const layout::Rect& tile) {
+// Draws the fill of a name as its text where its layer would lie and cut as
+// the layer would be, on the target itself, which is opaque, so that the
+// fill keeps ClearType.
+HRESULT compose_fill(ID2D1RenderTarget* target, const NameLayers& name, const layout::Rect& cut) {
   const std::size_t fill = outline_layers(name.plan);
-  for (std::size_t i = 0; i < name.plan.count; ++i) {
-    const NamePlan::Copy& copy = name.plan.copies[i];
-    const LayerPart part = layer_part(tile, copy.at, name.plan.size);
-    if (layout::is_empty(part.target)) continue;
-    const D2D1_RECT_F to = rect_f(part.target);
-    if (copy.layer == fill) {
-      win::ComPtr<ID2D1SolidColorBrush> brush;
-      if (const HRESULT hr = solid(target, name.fill.color, 1.0f, brush); FAILED(hr)) return hr;
-      const AxisClip clip(target, to);
-      const PointF origin = name.plan.origins[fill];
-      target->DrawTextLayout({static_cast<float>(copy.at.x) + origin.x,
-                              static_cast<float>(copy.at.y) + origin.y},
-                             name.text.Get(), brush.Get(), name.fill.options);
-      continue;
-    }
-    const layout::Point in = name.in_bitmap[copy.layer];
-    const D2D1_RECT_F from = rect_f(layout::Rect{part.layer.left + in.x, part.layer.top + in.y,
-                                                 part.layer.right + in.x, part.layer.bottom + in.y});
-    target->DrawBitmap(name.layers[copy.layer].Get(), &to, 1.0f,
-                       D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
+  const NamePlan::Copy& copy = name.plan.copies[name.plan.count - 1];
+  const LayerPart part = layer_part(cut, copy.at, name.plan.size);
+  if (layout::is_empty(part.target)) return S_OK;
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (const HRESULT hr = solid(target, name.fill.color, 1.0f, brush); FAILED(hr)) return hr;
+  const AxisClip clip(target, rect_f(part.target));
+  const PointF origin = name.plan.origins[fill];
+  target->DrawTextLayout({static_cast<float>(copy.at.x) + origin.x,
+                          static_cast<float>(copy.at.y) + origin.y},
+                         name.text.Get(), brush.Get(), name.fill.options);
+  return S_OK;
+}
+
+void draw_copy(ID2D1RenderTarget* target, const OutlineCopy& copy) {
+  const layout::Rect& to = copy.target;
+  const D2D1_RECT_F from = rect_f(layout::Rect{to.left - copy.shift.x, to.top - copy.shift.y,
+                                               to.right - copy.shift.x, to.bottom - copy.shift.y});
+  const D2D1_RECT_F dest = rect_f(to);
+  target->DrawBitmap(copy.bitmap, &dest, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                     &from);
+}
+
+// The copies in one fill of their rectangles with their bitmap, moved by
+// their shift: whole pixels, unscaled and aliased, so each pixel is the one
+// drawing the copy alone would put there.
+HRESULT fill_copies(ID2D1RenderTarget* target, std::span<const OutlineCopy* const> copies) {
+  win::ComPtr<ID2D1Factory> factory;
+  target->GetFactory(&factory);
+  if (!factory) return E_POINTER;
+  win::ComPtr<ID2D1PathGeometry> path;
+  HRESULT hr = made(factory->CreatePathGeometry(&path), path);
+  if (FAILED(hr)) return hr;
+  win::ComPtr<ID2D1GeometrySink> sink;
+  if (hr = made(path->Open(&sink), sink); FAILED(hr)) return hr;
+  for (const OutlineCopy* copy : copies) {
+    const D2D1_RECT_F r = rect_f(copy->target);
+    const D2D1_POINT_2F corners[3] = {{r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    sink->BeginFigure({r.left, r.top}, D2D1_FIGURE_BEGIN_FILLED);
+    sink->AddLines(corners, 3);
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
   }
+  if (hr = sink->Close(); FAILED(hr)) return hr;
+  const D2D1_BITMAP_BRUSH_PROPERTIES props{D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_CLAMP,
+                                           D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR};
+  win::ComPtr<ID2D1BitmapBrush> brush;
+  hr = made(target->CreateBitmapBrush(copies.front()->bitmap, &props, nullptr, &brush), brush);
+  if (FAILED(hr)) return hr;
+  const layout::Point shift = copies.front()->shift;
+  const D2D1_MATRIX_3X2_F move{1, 0, 0, 1, static_cast<float>(shift.x),
+                               static_cast<float>(shift.y)};
+  brush->SetTransform(&move);
+  const D2D1_ANTIALIAS_MODE mode = target->GetAntialiasMode();
+  target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+  target->FillGeometry(path.Get(), brush.Get(), nullptr);
+  target->SetAntialiasMode(mode);
   return S_OK;
 }
 
@@ -342,7 +376,6 @@ HRESULT draw_name_layer(ID2D1RenderTarget* target, const NameLayers& name, const
   // The layer's own bounds, as a bitmap of the layer's size would cut it.
   const AxisClip clip(target, {x, y, x + static_cast<float>(plan.size.width),
                                y + static_cast<float>(plan.size.height)});
-  target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
   target->DrawTextLayout({x + plan.origins[layer].x, y + plan.origins[layer].y}, name.text.Get(),
                          brush.Get(), look.options);
   return S_OK;
@@ -365,37 +398,93 @@ std::expected<NameLayers, HRESULT> draw_name_layers(ID2D1RenderTarget* maker,
   return name;
 }
 
-HRESULT draw_tile_from(const TileArgs& a, const NameResult& name) {
-  const model::EffectiveLook look =
-      a.item ? model::effective_look(a.item->style, a.display.tile_look) : model::EffectiveLook{};
+std::optional<OutlineCopy> outline_copy(const NameLayers& name, std::size_t index,
+                                        const layout::Rect& cut) {
+  if (index + 1 >= name.plan.count) return std::nullopt;  // the fill, or past the copies
+  const NamePlan::Copy& copy = name.plan.copies[index];
+  const LayerPart part = layer_part(cut, copy.at, name.plan.size);
+  if (layout::is_empty(part.target)) return std::nullopt;
+  const layout::Point in = name.in_bitmap[copy.layer];
+  return OutlineCopy{name.layers[copy.layer].Get(), part.target,
+                     {part.target.left - part.layer.left - in.x,
+                      part.target.top - part.layer.top - in.y}};
+}
+
+HRESULT compose_copies(ID2D1RenderTarget* target, std::span<const OutlineCopy> copies) {
+  std::map<std::tuple<ID2D1Bitmap*, std::int32_t, std::int32_t>, std::vector<const OutlineCopy*>>
+      alike;
+  for (const OutlineCopy& copy : copies)
+    alike[{copy.bitmap, copy.shift.x, copy.shift.y}].push_back(&copy);
+  for (const auto& [how, group] : alike) {
+    if (group.size() == 1) {
+      draw_copy(target, *group.front());
+      continue;
+    }
+    if (const HRESULT hr = fill_copies(target, group); FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+namespace {
+
+struct TileLook {
+  model::EffectiveLook look;
+  bool frame_hidden = false;
+  TileFrame frame;
+  D2D1_ROUNDED_RECT shape{};
+};
+
+TileLook tile_look(const TileArgs& a) {
+  TileLook t;
+  t.look = a.item ? model::effective_look(a.item->style, a.display.tile_look) : model::EffectiveLook{};
   // Hot and marked cells always show where they are.
-  const bool frame_hidden = a.state == TileDrawState::normal && (!a.item || !look.show_border);
-  const TileFrame frame = frame_of(a.display, a.layout, a.state, a.marked_color);
-  const D2D1_ROUNDED_RECT shape = rounded(tile_shape(a.layout, a.row, a.col, frame.width));
-  HRESULT hr = draw_background(a.target, a.item, look, shape, a.picture_drawn);
+  t.frame_hidden = a.state == TileDrawState::normal && (!a.item || !t.look.show_border);
+  t.frame = frame_of(a.display, a.layout, a.state, a.marked_color);
+  t.shape = rounded(tile_shape(a.layout, a.row, a.col, t.frame.width));
+  return t;
+}
+
+}  // namespace
+
+HRESULT draw_tile_under_name(const TileArgs& a, const NameResult& name) {
+  const TileLook t = tile_look(a);
+  HRESULT hr = draw_background(a.target, a.item, t.look, t.shape, a.picture_drawn);
   if (FAILED(hr)) return hr;
   if (a.state == TileDrawState::hot) {
-    if (hr = fill_rounded(a.target, shape, WHITE, a.display.hover_light); FAILED(hr)) return hr;
+    if (hr = fill_rounded(a.target, t.shape, WHITE, a.display.hover_light); FAILED(hr)) return hr;
   }
   if (a.item && a.icon) {
-    if (hr = draw_icon(a.target, a.layout, a.row, a.col, a.icon, a.icon_size, shape); FAILED(hr))
+    if (hr = draw_icon(a.target, a.layout, a.row, a.col, a.icon, a.icon_size, t.shape); FAILED(hr))
       return hr;
   }
   if (!name) return name.error();
-  if (const NameLayers* layers = *name) {
-    if (look.band) {
-      hr = draw_text_band(a.target, shape, *look.band, layers->block.y, layers->block.height,
+  if (const NameLayers* layers = *name; layers && t.look.band)
+    return draw_text_band(a.target, t.shape, *t.look.band, layers->block.y, layers->block.height,
                           band_pad(a.layout));
-      if (FAILED(hr)) return hr;
-    }
-    hr = compose_name(a.target, *layers, layout::tile_rect(a.layout, a.row, a.col));
-    if (FAILED(hr)) return hr;
-  }
-  if (frame_hidden) return S_OK;
-  win::ComPtr<ID2D1SolidColorBrush> brush;
-  if (hr = solid(a.target, frame.color, 1.0f, brush); FAILED(hr)) return hr;
-  a.target->DrawRoundedRectangle(&shape, brush.Get(), frame.width, nullptr);
   return S_OK;
+}
+
+HRESULT draw_tile_over_name(const TileArgs& a, const NameResult& name, const layout::Rect& cut) {
+  const TileLook t = tile_look(a);
+  if (name && *name) {
+    if (const HRESULT hr = compose_fill(a.target, **name, cut); FAILED(hr)) return hr;
+  }
+  if (t.frame_hidden) return S_OK;
+  win::ComPtr<ID2D1SolidColorBrush> brush;
+  if (const HRESULT hr = solid(a.target, t.frame.color, 1.0f, brush); FAILED(hr)) return hr;
+  a.target->DrawRoundedRectangle(&t.shape, brush.Get(), t.frame.width, nullptr);
+  return S_OK;
+}
+
+HRESULT draw_tile_from(const TileArgs& a, const NameResult& name) {
+  HRESULT hr = draw_tile_under_name(a, name);
+  if (FAILED(hr)) return hr;
+  const layout::Rect tile = layout::tile_rect(a.layout, a.row, a.col);
+  if (const NameLayers* layers = *name) {
+    for (std::size_t i = 0; i < layers->plan.count; ++i)
+      if (const auto copy = outline_copy(*layers, i, tile)) draw_copy(a.target, *copy);
+  }
+  return draw_tile_over_name(a, name, tile);
 }
 
 HRESULT draw_tile(ID2D1RenderTarget* target, IDWriteFactory* dwrite,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -447,6 +448,19 @@ bool past(const Deadline& deadline) {
   return deadline && std::chrono::steady_clock::now() > *deadline;
 }
 
+// How many more cells the time left holds, at the pace of the last ones
+// drawn: at least one, at most `most`.
+std::size_t cells_that_fit(std::chrono::steady_clock::time_point deadline,
+                           std::chrono::steady_clock::time_point started, std::size_t drawn,
+                           std::size_t most) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto each = (now - started) / static_cast<std::int64_t>(std::max<std::size_t>(1, drawn));
+  if (now >= deadline) return 1;
+  if (each.count() <= 0) return most;
+  const auto fit = static_cast<std::size_t>((deadline - now) / each);
+  return std::clamp<std::size_t>(fit, 1, most);
+}
+
 struct ReadyCell {
   std::size_t slot;  // into the page's slots
   NameResult name = nullptr;
@@ -467,7 +481,7 @@ std::vector<ReadyCell> ready_cells(const Frame& f, ID2D1RenderTarget* maker,
       const auto [row, col] = grid_cell(f.layout, slots[s].index);
       if (const model::Item* item = item_at(cells, row, col)) {
         if (const auto key = name_key(*item, f.in.fonts.name, f.in.tile_display, f.layout, row, col))
-          cell.name = kept_name(f.renderer, maker, *key);
+          cell.name = kept_name(f.renderer, maker, *key, layout::window_size(f.layout));
       }
     }
     ready.push_back(std::move(cell));
@@ -475,15 +489,14 @@ std::vector<ReadyCell> ready_cells(const Frame& f, ID2D1RenderTarget* maker,
   return ready;
 }
 
-void draw_cell(const Frame& f, const CellItems& cells, const CellShown& shown, std::size_t index,
-               const NameResult& name, bool picture_drawn) {
-  const auto [row, col] = grid_cell(f.layout, index);
-  const TileArgs args{f.target,         f.in.tile_display, f.layout,    row,
-                      col,              item_at(cells, row, col),       shown.icon.bitmap.Get(),
-                      shown.icon_size,  shown.state,       shown.frame, picture_drawn};
-  // A tile that cannot be drawn is left as it is; the others still are.
-  (void)draw_tile_from(args, name);
-}
+// A cell of the grid being drawn.
+struct TileInCell {
+  const Slot* slot;
+  TileArgs args;
+  const NameResult* name;
+  layout::Rect cut;  // where its tile may draw: the tile within the cell
+  bool drawing = true;  // false once a step failed: it is left as it is
+};
 
 // What this paint draws, and what the kept frame will show afterwards.
 class FramePainter {
@@ -496,7 +509,6 @@ class FramePainter {
     const CellItems cells = items_by_cell(
         f_.in.current_tab < f_.tabs.size() ? &f_.tabs[f_.in.current_tab] : nullptr);
     const win::ComPtr<ID2D1Bitmap> picture = page_picture(f_);
-    const bool picture_drawn = picture != nullptr;
     const auto frame_rects = layout::frame_rects(f_.layout);
     const BordersShown borders{f_.layout, f_.in.palette};
     const TopBarShown top_bar{f_.layout, f_.in.palette, f_.in.fonts.title, f_.in.top_text,
@@ -555,15 +567,16 @@ class FramePainter {
       draw_page_under(part, picture.Get());
       shown_.page = page;
     }
+    const std::size_t most = std::max<std::size_t>(1, f_.renderer.cells_together);
     std::size_t drawn = 0;
-    for (const ReadyCell& cell : ready) {
+    std::size_t together = deadline ? 1 : most;
+    while (drawn < ready.size()) {
       if (drawn > 0 && past(deadline)) break;
-      const Slot& slot = slots[cell.slot];
-      const Frame part = at(f_, slot.rect);
-      const AxisClip clip(f_.target, rect_f(slot.rect));
-      if (!page_due) draw_page_under(part, picture.Get());
-      draw_slot(part, cells, slot, cell.name, picture_drawn);
-      ++drawn;
+      const std::size_t now = std::min(ready.size() - drawn, together);
+      const auto started = std::chrono::steady_clock::now();
+      draw_slots(std::span(ready).subspan(drawn, now), cells, slots, picture.Get(), !page_due);
+      drawn += now;
+      if (deadline) together = cells_that_fit(*deadline, started, now, most);
     }
     const HRESULT hr = f_.target->EndDraw(nullptr, nullptr);
     if (FAILED(hr)) return hr;
@@ -592,18 +605,60 @@ class FramePainter {
     return differs;
   }
 
-  void draw_slot(const Frame& part, const CellItems& cells, const Slot& slot,
-                 const NameResult& name, bool picture_drawn) {
+  // Each slot within its own rectangle, on its own part of the page when the
+  // page is not drawn anew.
+  void draw_slots(std::span<const ReadyCell> ready, const CellItems& cells,
+                  const std::vector<Slot>& slots, ID2D1Bitmap* picture, bool page_under) {
     if (f_.in.list_view) {
-      LineShown& line = wanted_lines_.at(slot.index);
-      const auto [row, col] = f_.in.list_order[slot.index];
-      if (const model::Item* item = item_at(cells, row, col)) draw_list_line(part, *item, slot.index);
-      shown_.lines[slot.index] = std::move(line);
+      for (const ReadyCell& cell : ready) {
+        const Slot& slot = slots[cell.slot];
+        const Frame part = at(f_, slot.rect);
+        const AxisClip clip(f_.target, rect_f(slot.rect));
+        if (page_under) draw_page_under(part, picture);
+        draw_line(part, cells, slot);
+      }
       return;
     }
-    CellShown& cell = wanted_cells_.at(slot.index);
-    draw_cell(part, cells, cell, slot.index, name, picture_drawn);
-    shown_.cells[slot.index] = std::move(cell);
+    // Every tile draws inside its own cell only, so drawing the cells step
+    // by step puts on each what drawing it alone would, and the same copy
+    // of many names is composed in a few calls.
+    std::vector<TileInCell> tiles;
+    tiles.reserve(ready.size());
+    for (const ReadyCell& cell : ready) {
+      const Slot& slot = slots[cell.slot];
+      const CellShown& shown = wanted_cells_.at(slot.index);
+      const auto [row, col] = grid_cell(f_.layout, slot.index);
+      TileInCell& tile = tiles.emplace_back(TileInCell{
+          &slot,
+          {f_.target, f_.in.tile_display, f_.layout, row, col, item_at(cells, row, col),
+           shown.icon.bitmap.Get(), shown.icon_size, shown.state, shown.frame, picture != nullptr},
+          &cell.name,
+          layout::intersection(layout::tile_rect(f_.layout, row, col), slot.rect)});
+      const AxisClip clip(f_.target, rect_f(slot.rect));
+      if (page_under) draw_page_under(at(f_, slot.rect), picture);
+      tile.drawing = SUCCEEDED(draw_tile_under_name(tile.args, cell.name));
+    }
+    for (std::size_t copy = 0; copy + 1 < MAX_NAME_COPIES; ++copy) {
+      std::vector<OutlineCopy> copies;
+      for (const TileInCell& tile : tiles)
+        if (tile.drawing && *tile.name && **tile.name)
+          if (const auto part = outline_copy(***tile.name, copy, tile.cut)) copies.push_back(*part);
+      if (!copies.empty()) (void)compose_copies(f_.target, copies);
+    }
+    for (const TileInCell& tile : tiles) {
+      if (tile.drawing) {
+        const AxisClip clip(f_.target, rect_f(tile.slot->rect));
+        (void)draw_tile_over_name(tile.args, *tile.name, tile.cut);
+      }
+      shown_.cells[tile.slot->index] = std::move(wanted_cells_.at(tile.slot->index));
+    }
+  }
+
+  void draw_line(const Frame& part, const CellItems& cells, const Slot& slot) {
+    LineShown& line = wanted_lines_.at(slot.index);
+    const auto [row, col] = f_.in.list_order[slot.index];
+    if (const model::Item* item = item_at(cells, row, col)) draw_list_line(part, *item, slot.index);
+    shown_.lines[slot.index] = std::move(line);
   }
 
   const Frame& f_;

@@ -1052,12 +1052,18 @@ TEST_F(Render, ANamesFillIsDrawnOnTheFrameItselfAndOnlyItsOutlineOnASheet) {
     ASSERT_EQ(cache.names.size(), 1u);
     const render::NameLayers& name = cache.names.begin()->second;
     ASSERT_NE(name.text.Get(), nullptr);
-    // The sheet holds the outline's layers side by side, and nothing after.
+    // Each outline layer lies on a sheet of the window's size where its
+    // first copy lies on the frame; the layers of one name overlap, so each
+    // has a sheet of its own. The fill has no layer.
     const std::size_t outline_layers = render::outline_layers(name.plan);
     EXPECT_EQ(name.layers[name.plan.layers - 1].Get(), nullptr);
-    EXPECT_EQ(cache.sheets.size(), c.outline ? 1u : 0u);
-    if (c.outline && !cache.sheets.empty())
-      EXPECT_EQ(cache.sheets[0].x, static_cast<std::int32_t>(outline_layers) * name.plan.size.width);
+    EXPECT_EQ(cache.sheets.size(), outline_layers);
+    for (std::size_t layer = 0; layer < outline_layers; ++layer) {
+      const auto first = std::find_if(name.plan.copies.begin(), name.plan.copies.end(),
+                                      [&](const auto& copy) { return copy.layer == layer; });
+      EXPECT_EQ(name.in_bitmap[layer], first->at);
+      EXPECT_EQ(cache.sheets[layer].size, window);
+    }
     std::size_t bytes = name.bytes;
     for (const render::NameSheet& sheet : cache.sheets) bytes += sheet.bytes();
     EXPECT_EQ(cache.bytes, bytes);
@@ -1785,8 +1791,90 @@ TEST_F(Render, APaintFromTheCachesEqualsAPaintWithEveryCacheDropped) {
   }
 }
 
-// The sheets of names stay within their budget, the ones composed from
-// longest ago going first with their names, while what the last paint
+// Cells are drawn together step by step, the same copy of many names in one
+// call: what that leaves is exactly what drawing each cell alone leaves, in
+// every state, with bands and outlines, over a picture, at 144 dpi and with
+// tiles that touch.
+TEST_F(Render, CellsDrawnTogetherLookAsEachDrawnAlone) {
+  struct Case {
+    const char* what;
+    model::Theme theme;
+    std::uint32_t dpi;
+    bool picture;
+    std::uint8_t gap;
+  };
+  const Case cases[] = {
+      {"light", model::Theme::light, 96, false, 6},
+      {"night over a picture", model::Theme::night, 96, true, 6},
+      {"144 dpi", model::Theme::light, 144, false, 6},
+      {"touching tiles at 144 dpi", model::Theme::night, 144, true, 0},
+      {"touching tiles", model::Theme::light, 96, false, 0},
+  };
+  auto made = render::create(nullptr);
+  ASSERT_TRUE(made);
+  render::Renderer& alone = **made;
+  alone.cells_together = 1;
+  win::ComPtr<IWICBitmap> alone_bitmap;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene = kept_scene(c.theme, c.dpi, c.picture, false);
+    scene.settings.tile_gap = c.gap;
+    scene.cols = 6;  // more cells than a paint draws together
+    scene.rows = 4;
+    // Names that reach the tile's edges, in every row and column.
+    for (std::uint16_t i = 0; i < 4; ++i) {
+      model::Item& wide = scene.add(tile_at(3, i, "WWWWWWWWWWWW\nMMMMMMMMMM\ngggggg"));
+      wide.style.halign = i % 2 ? model::HAlign::left : model::HAlign::right;
+      wide.style.valign = i < 2 ? model::VAlign::top : model::VAlign::bottom;
+    }
+    scene.tabs[0].items[1].style.band = model::BandOpacity{40};
+    render::PaintInput in = tab_input(scene, 0);
+    in.hot_cell = layout::Cell{3, 1};
+    in.selected = {layout::Cell{0, 1}, layout::Cell{3, 2}};
+    const layout::Size window = layout::window_size(in.layout);
+    new_canvas(window);
+    ASSERT_EQ(render::paint(renderer(), in), S_OK);
+    const Pixels together = read();
+    new_canvas(alone, alone_bitmap, window);
+    ASSERT_EQ(render::paint(alone, in), S_OK);
+    EXPECT_EQ(pixels_apart(together, read(alone_bitmap.Get()), window), 0);
+  }
+}
+
+// A paint past its time leaves the cells it did not reach to the next one,
+// which goes on from there; the last leaves what one paint without a budget
+// leaves. Each paint draws at least one cell, so the paints come to an end.
+TEST_F(Render, APaintPastItsTimeLeavesTheRestToTheNext) {
+  Scene scene = kept_scene(model::Theme::light, 96, false, false);
+  scene.cols = 6;
+  scene.rows = 5;
+  for (std::uint16_t i = 0; i < 12; ++i)  // rows 3 and 4, which the scene leaves empty
+    if (i % 3 != 0) scene.add(tile_at(3 + i / 6, i % 6, "続き " + std::to_string(i)));
+  render::PaintInput in = tab_input(scene, 0);
+  const layout::Size window = layout::window_size(in.layout);
+  auto made = render::create(nullptr);
+  ASSERT_TRUE(made);
+  win::ComPtr<IWICBitmap> whole_bitmap;
+  new_canvas(**made, whole_bitmap, window);
+  ASSERT_EQ(render::paint(**made, in), S_OK);
+  const Pixels whole = read(whole_bitmap.Get());
+
+  in.time_budget = std::chrono::milliseconds(0);
+  new_canvas(window);
+  const std::size_t cells = std::size_t{scene.cols} * scene.rows;
+  std::size_t paints = 0;
+  HRESULT hr = S_FALSE;
+  while (hr == S_FALSE && paints <= cells) {
+    hr = render::paint(renderer(), in);
+    ++paints;
+  }
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_GT(paints, 1u);
+  EXPECT_EQ(pixels_apart(read(), whole, window), 0);
+}
+
+// The sheets of names stay within their budget: past it, names composed
+// longest ago give their places to new ones, while what the last paint
 // composed stays; they go with the target.
 TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
   constexpr std::size_t TABS = 10;
@@ -1824,10 +1912,17 @@ TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
     EXPECT_EQ(sheets_made(), before) << "tab " << t;
     EXPECT_EQ(cache.names.size(), names);
   }
-  // The first tab's name went and is drawn anew.
-  const auto before = sheets_made();
+  // Names of the first tab gave their places to later ones and are drawn
+  // anew.
+  const auto first_tabs = [&] {
+    return std::count_if(cache.names.begin(), cache.names.end(), [&](const auto& entry) {
+      return std::any_of(scene.tabs[0].items.begin(), scene.tabs[0].items.end(),
+                         [&](const model::Item& item) { return item.name == entry.first.text; });
+    });
+  };
+  EXPECT_LT(first_tabs(), SIDE * SIDE);
   paint(tab_input(scene, 0));
-  EXPECT_GT(sheets_made(), before);
+  EXPECT_EQ(first_tabs(), SIDE * SIDE);
 
   render::discard_target(renderer());
   EXPECT_TRUE(cache.names.empty());
