@@ -3,6 +3,7 @@
 #include "app/render/render.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <utility>
 #include <vector>
@@ -246,9 +247,11 @@ bool overlaps(const layout::Rect& a, const layout::Rect& b) {
   return !layout::is_empty(layout::intersection(a, b));
 }
 
-layout::Rect on_sheet(const NameSheet& sheet, const layout::Rect& region) {
-  return {region.left - sheet.origin.x, region.top - sheet.origin.y,
-          region.right - sheet.origin.x, region.bottom - sheet.origin.y};
+// Where the region of the frame lies in a band of the sheet.
+layout::Rect on_sheet(const NameSheet& sheet, const layout::Rect& region, std::int32_t band) {
+  const std::int32_t down = band * sheet.band_height - sheet.origin.y;
+  return {region.left - sheet.origin.x, region.top + down, region.right - sheet.origin.x,
+          region.bottom + down};
 }
 
 bool fits(const NameSheet& sheet, const layout::Rect& place) {
@@ -298,8 +301,9 @@ void drop_sheet(NameCache& cache, std::uint64_t id) {
   });
 }
 
-// A new sheet as large as the window, or, for a region beyond its top or
-// left, one of the region's own.
+// A new sheet of bands as large as the window, or, for a region beyond its
+// top or left, of the region's size; as many bands as SHEET_PIXELS hold, and
+// as the largest bitmap the target makes.
 std::expected<NameSheet*, HRESULT> new_sheet(NameCache& cache, ID2D1RenderTarget* maker,
                                              const layout::Rect& region, layout::Size canvas) {
   NameSheet sheet;
@@ -307,8 +311,16 @@ std::expected<NameSheet*, HRESULT> new_sheet(NameCache& cache, ID2D1RenderTarget
     sheet.origin = {region.left, region.top};
     canvas = {};
   }
-  sheet.size = {std::max(canvas.width, region.right - sheet.origin.x),
-                std::max(canvas.height, region.bottom - sheet.origin.y)};
+  const layout::Size band{std::max(canvas.width, region.right - sheet.origin.x),
+                          std::max(canvas.height, region.bottom - sheet.origin.y)};
+  const auto tallest = static_cast<std::int32_t>(
+      std::min<UINT32>(maker->GetMaximumBitmapSize(), std::numeric_limits<std::int32_t>::max()));
+  const std::size_t band_pixels = static_cast<std::size_t>(band.width) * band.height;
+  sheet.bands = static_cast<std::int32_t>(std::clamp<std::size_t>(
+      NameSheet::SHEET_PIXELS / std::max<std::size_t>(1, band_pixels), 1,
+      static_cast<std::size_t>(std::max(1, tallest / std::max(1, band.height)))));
+  sheet.band_height = band.height;
+  sheet.size = {band.width, band.height * sheet.bands};
   const D2D1_SIZE_U pixels{static_cast<UINT32>(sheet.size.width),
                            static_cast<UINT32>(sheet.size.height)};
   const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
@@ -327,55 +339,68 @@ std::expected<NameSheet*, HRESULT> new_sheet(NameCache& cache, ID2D1RenderTarget
   return &cache.sheets.back();
 }
 
-// A sheet whose place for the region holds no layer, or holds only layers of
-// names this paint has not composed.
-NameSheet* sheet_free_at(NameCache& cache, const layout::Rect& region, bool taking,
-                         std::uint64_t paint) {
-  NameSheet* best = nullptr;
+struct SheetSpot {
+  NameSheet* sheet = nullptr;
+  layout::Rect place;  // on the sheet
+};
+
+// A band of a sheet whose place for the region holds no layer, or, when
+// `taking`, holds only layers of names this paint has not composed: then the
+// sheet composed from longest ago.
+SheetSpot spot_free_at(NameCache& cache, const layout::Rect& region, bool taking,
+                       std::uint64_t paint) {
+  SheetSpot best;
   for (auto it = cache.sheets.rbegin(); it != cache.sheets.rend(); ++it) {
-    const layout::Rect place = on_sheet(*it, region);
-    if (!fits(*it, place)) continue;
-    const bool free = std::all_of(it->places.begin(), it->places.end(), [&](const SheetPlace& p) {
-      if (!overlaps(p.rect, place)) return true;
-      return taking && cache.names.at(*p.name).used < paint;
-    });
-    if (!free) continue;
-    if (!taking) return &*it;
-    if (!best || it->used < best->used) best = &*it;
+    for (std::int32_t band = 0; band < it->bands; ++band) {
+      const layout::Rect place = on_sheet(*it, region, band);
+      if (!fits(*it, place)) continue;
+      const bool free = std::all_of(it->places.begin(), it->places.end(), [&](const SheetPlace& p) {
+        if (!overlaps(p.rect, place)) return true;
+        return taking && cache.names.at(*p.name).used < paint;
+      });
+      if (!free) continue;
+      if (!taking) return {&*it, place};
+      if (!best.sheet || it->used < best.sheet->used) best = {&*it, place};
+    }
   }
   return best;
 }
 
-// A sheet for a layer over the region, open for drawing: one with the place
-// free, else a new one while the budget allows, else one whose place holds
-// only names not composed by this paint, which go.
-std::expected<NameSheet*, HRESULT> sheet_for(Renderer& renderer, ID2D1RenderTarget* maker,
-                                             const layout::Rect& region, layout::Size canvas) {
+// A place on a sheet for a layer over the region, the sheet open for
+// drawing: a free one, else one on a new sheet while the budget allows, else
+// one holding only names not composed by this paint, which go.
+std::expected<SheetSpot, HRESULT> spot_for(Renderer& renderer, ID2D1RenderTarget* maker,
+                                           const layout::Rect& region, layout::Size canvas) {
   NameCache& cache = renderer.names;
-  NameSheet* sheet = sheet_free_at(cache, region, false, renderer.paints);
-  const std::size_t new_bytes = std::size_t{4} * static_cast<std::size_t>(canvas.width) *
-                                static_cast<std::size_t>(canvas.height);
-  if (!sheet && cache.bytes + new_bytes > NameCache::BUDGET_BYTES) {
-    sheet = sheet_free_at(cache, region, true, renderer.paints);
-    if (sheet) {
-      const layout::Rect place = on_sheet(*sheet, region);
-      for (auto it = sheet->places.begin(); it != sheet->places.end();) {
-        if (!overlaps(it->rect, place)) {
+  SheetSpot spot = spot_free_at(cache, region, false, renderer.paints);
+  const std::size_t new_bytes =
+      std::size_t{4} * std::max(NameSheet::SHEET_PIXELS, static_cast<std::size_t>(canvas.width) *
+                                                             static_cast<std::size_t>(canvas.height));
+  if (!spot.sheet && cache.bytes + new_bytes > NameCache::BUDGET_BYTES) {
+    spot = spot_free_at(cache, region, true, renderer.paints);
+    if (spot.sheet) {
+      std::vector<SheetPlace>& places = spot.sheet->places;
+      for (auto it = places.begin(); it != places.end();) {
+        if (!overlaps(it->rect, spot.place)) {
           ++it;
           continue;
         }
         forget_name(cache, cache.names.find(*it->name));
-        it = sheet->places.begin();  // forgetting a name erases its places
+        it = places.begin();  // forgetting a name erases its places
       }
     }
   }
-  if (!sheet) return new_sheet(cache, maker, region, canvas);
-  open(*sheet);
-  return sheet;
+  if (!spot.sheet) {
+    const auto made = new_sheet(cache, maker, region, canvas);
+    if (!made) return std::unexpected(made.error());
+    return SheetSpot{*made, on_sheet(**made, region, 0)};
+  }
+  open(*spot.sheet);
+  return spot;
 }
 
 // Each outline layer drawn on a sheet where its first copy lies on the
-// frame.
+// frame, moved down by whole bands.
 HRESULT place_layers(Renderer& renderer, ID2D1RenderTarget* maker, NameEntry entry,
                      layout::Size canvas) {
   NameLayers& name = entry->second;
@@ -386,18 +411,17 @@ HRESULT place_layers(Renderer& renderer, ID2D1RenderTarget* maker, NameEntry ent
                                     [&](const NamePlan::Copy& c) { return c.layer == layer; });
     const layout::Rect region{first->at.x, first->at.y, first->at.x + size.width,
                               first->at.y + size.height};
-    const auto sheet = sheet_for(renderer, maker, region, canvas);
-    if (!sheet) return sheet.error();
-    NameSheet& on = **sheet;
-    const layout::Rect place = on_sheet(on, region);
-    const layout::Point at{place.left, place.top};
+    const auto spot = spot_for(renderer, maker, region, canvas);
+    if (!spot) return spot.error();
+    NameSheet& on = *spot->sheet;
+    const layout::Point at{spot->place.left, spot->place.top};
     if (const HRESULT hr = draw_name_layer(on.target.Get(), name, entry->first, layer, at);
         FAILED(hr))
       return hr;
     name.layers[layer] = on.bitmap;
     name.in_bitmap[layer] = at;
     name.sheets[layer] = on.id;
-    on.places.push_back({place, &entry->first});
+    on.places.push_back({spot->place, &entry->first});
   }
   return S_OK;
 }

@@ -81,17 +81,23 @@ struct SheetPlace {
   const NameKey* name = nullptr;
 };
 
-// A transparent bitmap of the window's size on which the outline layers of
-// names lie where their copies lie on the frame: one target and one flush
-// for all the names a paint makes, and the same copy of every name on it is
-// composed in one call, as all of them lie the same way from their layers.
-// Layers on one sheet never overlap: a layer that would overlap another goes
-// to another sheet. Its pixels are transparent wherever no layer lies.
+// A transparent bitmap of bands of the window's size, on which the outline
+// layers of names lie where their copies lie on the frame, in one band or
+// another: one target and one flush for all the names a paint makes, and the
+// same copy of the names of one band is composed in one call, as all of them
+// lie the same way from their layers. Layers on one sheet never overlap: a
+// layer that would goes to another band or sheet. Its pixels are
+// transparent wherever no layer lies.
 struct NameSheet {
+  // Making a target costs as much as drawing tens of names on one, so a
+  // sheet holds several pages: some 16 MB.
+  static constexpr std::size_t SHEET_PIXELS = std::size_t{4} << 20;
   win::ComPtr<ID2D1BitmapRenderTarget> target;
   win::ComPtr<ID2D1Bitmap> bitmap;
   layout::Size size;
   layout::Point origin;  // the frame pixel its top-left pixel stands for
+  std::int32_t bands = 1;
+  std::int32_t band_height = 0;
   std::vector<SheetPlace> places;
   // Where names that went had their layers: made transparent before the
   // sheet is drawn on again.
@@ -109,9 +115,9 @@ struct NameSheet {
 // paint composes stays at least until the next paint; once the sheets and
 // the names' own bytes pass the budget, the ones composed from longest ago
 // go, a sheet with all its names, and a name's place on a sheet is taken by
-// another only when a new sheet would pass the budget. A 10 × 8 window at
-// 96 dpi makes sheets of some 1.9 MB, at 144 dpi some 4.3 MB (a name's
-// outline there takes up to three sheets, one for each place within a pixel).
+// another only when a new sheet would pass the budget. A sheet of a 10 × 8
+// window holds eight pages of names at 96 dpi, three at 144 dpi, where a
+// name's outline takes up to three bands, one for each place within a pixel.
 struct NameCache {
   static constexpr std::size_t BUDGET_BYTES = std::size_t{48} << 20;
   std::unordered_map<NameKey, NameLayers, NameKeyHash> names;

@@ -449,16 +449,16 @@ bool past(const Deadline& deadline) {
 }
 
 // How many more cells the time left holds, at the pace of the last ones
-// drawn: at least one, at most `most`.
+// drawn: at least one, at most twice as many as those and at most `most`.
 std::size_t cells_that_fit(std::chrono::steady_clock::time_point deadline,
                            std::chrono::steady_clock::time_point started, std::size_t drawn,
                            std::size_t most) {
   const auto now = std::chrono::steady_clock::now();
   const auto each = (now - started) / static_cast<std::int64_t>(std::max<std::size_t>(1, drawn));
   if (now >= deadline) return 1;
-  if (each.count() <= 0) return most;
+  if (each.count() <= 0) return std::min(most, 2 * drawn);
   const auto fit = static_cast<std::size_t>((deadline - now) / each);
-  return std::clamp<std::size_t>(fit, 1, most);
+  return std::clamp<std::size_t>(fit, 1, std::min(most, 2 * drawn));
 }
 
 struct ReadyCell {
@@ -468,7 +468,7 @@ struct ReadyCell {
 
 // The names of the cells to draw, made where none is kept, in the order of
 // the cells, for as long as the budget lasts; at least one cell is ready.
-std::vector<ReadyCell> ready_cells(const Frame& f, ID2D1RenderTarget* maker,
+std::vector<ReadyCell> ready_cells(const Frame& f, ID2D1RenderTarget* maker, layout::Size canvas,
                                    const CellItems& cells, const std::vector<Slot>& slots,
                                    const std::vector<std::size_t>& due_slots,
                                    const Deadline& deadline) {
@@ -481,7 +481,7 @@ std::vector<ReadyCell> ready_cells(const Frame& f, ID2D1RenderTarget* maker,
       const auto [row, col] = grid_cell(f.layout, slots[s].index);
       if (const model::Item* item = item_at(cells, row, col)) {
         if (const auto key = name_key(*item, f.in.fonts.name, f.in.tile_display, f.layout, row, col))
-          cell.name = kept_name(f.renderer, maker, *key, layout::window_size(f.layout));
+          cell.name = kept_name(f.renderer, maker, *key, canvas);
       }
     }
     ready.push_back(std::move(cell));
@@ -539,7 +539,10 @@ class FramePainter {
       if (!reached) continue;
       if (want(cells, slots[s])) due_slots.push_back(s);
     }
-    const std::vector<ReadyCell> ready = ready_cells(f_, maker, cells, slots, due_slots, deadline);
+    // Sheets are as large as what the window shows of the page.
+    const layout::Size shown_size{reach_.visible.right, reach_.visible.bottom};
+    const std::vector<ReadyCell> ready =
+        ready_cells(f_, maker, shown_size, cells, slots, due_slots, deadline);
     // The sheets the names were drawn on are read from below.
     if (const HRESULT hr = finish_names(f_.renderer); FAILED(hr)) return hr;
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -1052,18 +1053,25 @@ TEST_F(Render, ANamesFillIsDrawnOnTheFrameItselfAndOnlyItsOutlineOnASheet) {
     ASSERT_EQ(cache.names.size(), 1u);
     const render::NameLayers& name = cache.names.begin()->second;
     ASSERT_NE(name.text.Get(), nullptr);
-    // Each outline layer lies on a sheet of the window's size where its
-    // first copy lies on the frame; the layers of one name overlap, so each
-    // has a sheet of its own. The fill has no layer.
+    // Each outline layer lies on a sheet of bands of the window's size where
+    // its first copy lies on the frame, in a band of its own, as the layers
+    // of one name overlap. The fill has no layer.
     const std::size_t outline_layers = render::outline_layers(name.plan);
     EXPECT_EQ(name.layers[name.plan.layers - 1].Get(), nullptr);
-    EXPECT_EQ(cache.sheets.size(), outline_layers);
+    ASSERT_EQ(cache.sheets.size(), c.outline ? 1u : 0u);
+    std::set<std::int32_t> bands;
     for (std::size_t layer = 0; layer < outline_layers; ++layer) {
+      const render::NameSheet& sheet = cache.sheets[0];
+      EXPECT_EQ(sheet.size.width, window.width);
+      EXPECT_EQ(sheet.band_height, window.height);
       const auto first = std::find_if(name.plan.copies.begin(), name.plan.copies.end(),
                                       [&](const auto& copy) { return copy.layer == layer; });
-      EXPECT_EQ(name.in_bitmap[layer], first->at);
-      EXPECT_EQ(cache.sheets[layer].size, window);
+      EXPECT_EQ(name.in_bitmap[layer].x, first->at.x);
+      const std::int32_t down = name.in_bitmap[layer].y - first->at.y;
+      EXPECT_EQ(down % sheet.band_height, 0);
+      bands.insert(down / sheet.band_height);
     }
+    EXPECT_EQ(bands.size(), outline_layers);
     std::size_t bytes = name.bytes;
     for (const render::NameSheet& sheet : cache.sheets) bytes += sheet.bytes();
     EXPECT_EQ(cache.bytes, bytes);
