@@ -1,5 +1,7 @@
 #include "app/window/tooltips.h"
 
+#include <vector>
+
 #include "app/win/text.h"
 #include "app/window/window.h"
 
@@ -58,16 +60,16 @@ std::optional<layout::Cell> cell_of_tool(UINT_PTR id, std::uint16_t cols) {
 
 void remove_all(window::WindowState& state) {
   if (!state.tooltip_hwnd) return;
-  for (const UINT_PTR id : state.tooltip_tools) {
-    TTTOOLINFOW info = tool_info(state.hwnd, id);
+  for (const window::TooltipTool& tool : state.tooltip_tools) {
+    TTTOOLINFOW info = tool_info(state.hwnd, tool.id);
     SendMessageW(state.tooltip_hwnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
   }
   state.tooltip_tools.clear();
 }
 
-void rebuild(window::WindowState& state) {
-  if (!state.tooltip_hwnd) return;
-  remove_all(state);
+namespace {
+
+std::vector<window::TooltipTool> tools_of_grid(const window::WindowState& state) {
   const layout::Layout metrics = window::layout_metrics(state);
   const layout::Size client = window::client_size(state);
   const std::uint16_t rows = cells_within(metrics.rows, client.height, [&](std::uint16_t row) {
@@ -76,16 +78,32 @@ void rebuild(window::WindowState& state) {
   const std::uint16_t cols = cells_within(metrics.cols, client.width, [&](std::uint16_t col) {
     return layout::cell_rect(metrics, 0, col).left;
   });
+  std::vector<window::TooltipTool> tools;
+  tools.reserve(std::size_t{rows} * cols);
   for (std::uint16_t row = 0; row < rows; ++row)
-    for (std::uint16_t col = 0; col < cols; ++col) {
-      TTTOOLINFOW info = tool_info(state.hwnd, tool_id(row, col, metrics.cols));
-      info.uFlags = TTF_SUBCLASS;
-      const layout::Rect r = layout::cell_rect(metrics, row, col);
-      info.rect = RECT{r.left, r.top, r.right, r.bottom};
-      info.lpszText = LPSTR_TEXTCALLBACKW;
-      if (SendMessageW(state.tooltip_hwnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)))
-        state.tooltip_tools.push_back(info.uId);
-    }
+    for (std::uint16_t col = 0; col < cols; ++col)
+      tools.push_back({tool_id(row, col, metrics.cols), layout::cell_rect(metrics, row, col)});
+  return tools;
+}
+
+}  // namespace
+
+void rebuild(window::WindowState& state) {
+  if (!state.tooltip_hwnd) return;
+  std::vector<window::TooltipTool> tools = tools_of_grid(state);
+  // Tools ask for their text when it shows, so the same grid keeps its
+  // tools: telling the control of each cell again costs a show tens of
+  // milliseconds.
+  if (tools == state.tooltip_tools) return;
+  remove_all(state);
+  for (const window::TooltipTool& tool : tools) {
+    TTTOOLINFOW info = tool_info(state.hwnd, tool.id);
+    info.uFlags = TTF_SUBCLASS;
+    info.rect = RECT{tool.rect.left, tool.rect.top, tool.rect.right, tool.rect.bottom};
+    info.lpszText = LPSTR_TEXTCALLBACKW;
+    if (SendMessageW(state.tooltip_hwnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)))
+      state.tooltip_tools.push_back(tool);
+  }
 }
 
 void follow_tab(window::WindowState& state) {

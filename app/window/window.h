@@ -69,6 +69,13 @@ struct PictureLoaded {
 
 // The state of the main window; exactly one per process, touched only on the
 // user-interface thread.
+// A tool of the tooltip control: a cell's id and where the cell lies.
+struct TooltipTool {
+  UINT_PTR id = 0;
+  layout::Rect rect;
+  bool operator==(const TooltipTool&) const = default;
+};
+
 struct WindowState {
   WindowState() = default;
   // `config` refers into the record itself.
@@ -100,7 +107,7 @@ struct WindowState {
   hook::HookWatch hook_watch;
   std::optional<launch::LauncherHandle> launcher;  // made once the window exists
   HWND tooltip_hwnd = nullptr;
-  std::vector<UINT_PTR> tooltip_tools;  // the ids registered with it
+  std::vector<TooltipTool> tooltip_tools;  // registered with it
   std::wstring tooltip_text;            // read by the control after the request
   drag::PressState press = drag::Idle{};
   drag::DragTarget drop_target = drag::TargetNone{};  // of files dragged from another program

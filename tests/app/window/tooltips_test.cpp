@@ -157,6 +157,55 @@ TEST_F(Tooltips, AGridTabHasAToolPerCellAndAListTabNoneAfterEveryWayOfSwitching)
   }
 }
 
+// The tools are those of the grid on the screen: a show of the same grid
+// leaves them, a grid of another size gets its own, each where its cell lies.
+TEST_F(Tooltips, TheToolsFollowTheGridAndStayForTheSameOne) {
+  const auto tools = [&] {
+    std::vector<std::pair<UINT_PTR, RECT>> all;
+    for (std::size_t i = 0; i < tool_count(); ++i) {
+      TTTOOLINFOW info{};
+      info.cbSize = sizeof info;
+      if (SendMessageW(state_->tooltip_hwnd, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info)))
+        all.emplace_back(info.uId, info.rect);
+    }
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
+  };
+  const auto grid_tools = [&] {
+    const layout::Layout metrics = window::layout_metrics(*state_);
+    std::vector<std::pair<UINT_PTR, RECT>> all;
+    for (std::uint16_t row = 0; row < metrics.rows; ++row)
+      for (std::uint16_t col = 0; col < metrics.cols; ++col) {
+        const layout::Rect r = layout::cell_rect(metrics, row, col);
+        all.emplace_back(tooltip::tool_id(row, col, metrics.cols),
+                         RECT{r.left, r.top, r.right, r.bottom});
+      }
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
+  };
+  const auto same = [](const auto& a, const auto& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+      return x.first == y.first && EqualRect(&x.second, &y.second);
+    });
+  };
+  tooltip::follow_tab(*state_);
+  EXPECT_TRUE(same(tools(), grid_tools()));
+  tooltip::follow_tab(*state_);
+  EXPECT_TRUE(same(tools(), grid_tools())) << "the same grid again";
+
+  state_->change_config().library.cols = 3;
+  state_->change_config().library.rows = 2;
+  window::resize_to_layout(*state_);
+  tooltip::follow_tab(*state_);
+  EXPECT_EQ(tool_count(), 6u);
+  EXPECT_TRUE(same(tools(), grid_tools())) << "a smaller grid";
+
+  state_->change_config().settings.tile_gap = 12;
+  window::resize_to_layout(*state_);
+  tooltip::follow_tab(*state_);
+  EXPECT_TRUE(same(tools(), grid_tools())) << "cells of another size";
+}
+
 // In the largest grid the second row's tools lie past 16 bits, and only the
 // cells on the screen get one.
 TEST_F(Tooltips, AHugeGridHasToolsForTheCellsOnTheScreenWithIdsOf32Bits) {
