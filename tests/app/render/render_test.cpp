@@ -1929,8 +1929,17 @@ TEST_F(Render, NameSheetsStayWithinTheirBudgetAndTheOldestGoFirst) {
     });
   };
   EXPECT_LT(first_tabs(), SIDE * SIDE);
-  paint(tab_input(scene, 0));
+  const render::PaintInput first = tab_input(scene, 0);
+  const Pixels again = paint(first);
   EXPECT_EQ(first_tabs(), SIDE * SIDE);
+  // Drawn over places that other names left, they look as drawn anew.
+  auto made = render::create(nullptr);
+  ASSERT_TRUE(made);
+  win::ComPtr<IWICBitmap> fresh_bitmap;
+  const layout::Size window = layout::window_size(first.layout);
+  new_canvas(**made, fresh_bitmap, window);
+  ASSERT_EQ(render::paint(**made, first), S_OK);
+  EXPECT_EQ(pixels_apart(again, read(fresh_bitmap.Get()), window), 0);
 
   render::discard_target(renderer());
   EXPECT_TRUE(cache.names.empty());
