@@ -138,12 +138,6 @@ void show_at(WindowState& state, int x, int y) {
   state.key_focus.reset();
   state.last_down_hit.reset();
   tooltip::follow_tab(state);
-  // Painted before the foreground is taken, which takes the system a while,
-  // so that the page shows that much sooner; and again from the kept frame
-  // once the window is the foreground, as a window just shown may not keep
-  // what was drawn before it is on the screen.
-  InvalidateRect(state.hwnd, nullptr, FALSE);
-  UpdateWindow(state.hwnd);
   activate_or_stay_behind(state, x, y);
   InvalidateRect(state.hwnd, nullptr, FALSE);
 }
