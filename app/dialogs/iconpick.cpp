@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <variant>
@@ -14,6 +13,7 @@
 #include "app/dialogs/dialog_link.h"
 #include "app/dialogs/iconpick_ids.h"
 #include "app/render/icons.h"
+#include "app/win/dib.h"
 #include "app/win/util.h"
 #include "app/win/text.h"
 #include "core/iconpick_list.h"
@@ -71,19 +71,9 @@ std::uint32_t primary_dpi() {
 // -2: an entry without a picture.
 int add_image(HWND list, const std::vector<std::uint8_t>& pixels, std::uint32_t size) {
   const auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = static_cast<LONG>(size);
-  info.bmiHeader.biHeight = -static_cast<LONG>(size);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) return -2;
-  std::memcpy(bits, pixels.data(), pixels.size());
-  const int index = images ? ImageList_Add(images, bitmap, nullptr) : -1;
-  DeleteObject(bitmap);
+  const win::UniqueGdi<HBITMAP> bitmap = win::make_dib(pixels, size, size);
+  if (!bitmap) return -2;
+  const int index = images ? ImageList_Add(images, bitmap.get(), nullptr) : -1;
   return index < 0 ? -2 : index;
 }
 
