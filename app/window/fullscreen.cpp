@@ -15,18 +15,27 @@ bool is_desktop_class(HWND window) {
 
 bool within_two_pixels(LONG a, LONG b) { return std::labs(a - b) <= 2; }
 
+bool covers_point(const RECT& rect, int x, int y) {
+  return x >= rect.left - 2 && x < rect.right + 2 && y >= rect.top - 2 && y < rect.bottom + 2;
+}
+
 }  // namespace
 
 bool is_fullscreen_at(HWND window, int x, int y) {
   // The desktop window itself covers every monitor; it is in front when
   // nothing else is (Wine gives it after a click on the bare desktop).
-  if (!window || window == GetDesktopWindow() || is_desktop_class(window)) return false;
+  if (!window || window == GetDesktopWindow()) return false;
+  // A window over the whole monitor covers the point; most windows in front
+  // do not, and are told apart with one call to the system, as every show
+  // asks.
+  RECT rect;
+  if (!GetWindowRect(window, &rect) || !covers_point(rect, x, y) || is_desktop_class(window))
+    return false;
   const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL);
   if (!monitor || monitor != MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST)) return false;
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  RECT rect;
-  if (!GetMonitorInfoW(monitor, &info) || !GetWindowRect(window, &rect)) return false;
+  if (!GetMonitorInfoW(monitor, &info)) return false;
   const RECT& m = info.rcMonitor;
   return within_two_pixels(rect.left, m.left) && within_two_pixels(rect.top, m.top) &&
          within_two_pixels(rect.right, m.right) && within_two_pixels(rect.bottom, m.bottom);

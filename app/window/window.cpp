@@ -151,6 +151,12 @@ LRESULT dispatch(WindowState& state, HWND hwnd, UINT message, WPARAM wparam, LPA
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    // A window without a frame has nothing to draw outside its client area;
+    // the default would still ask the system for a device context each show.
+    case WM_NCPAINT:
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
     case WM_MOUSEACTIVATE:
       if (!state.no_activate) break;
       if (HIWORD(lparam) == WM_RBUTTONDOWN || HIWORD(lparam) == WM_NCRBUTTONDOWN) {

@@ -21,9 +21,16 @@ bool belongs_to_other_process(HWND window) {
          process_id != GetCurrentProcessId();
 }
 
+bool has_assigned_tab(const model::Library& library) {
+  return std::any_of(library.tabs.begin(), library.tabs.end(),
+                     [](const model::Tab& tab) { return tab.app && !tab.app->empty(); });
+}
+
 // The tab assigned to the program in front, when it is another than the
-// current one.
+// current one. Asking the system which program that is costs every show its
+// time, so it is asked only when some tab has a program.
 void switch_to_assigned_tab(WindowState& state) {
+  if (!has_assigned_tab(state.config.library)) return;
   const HWND fg = GetForegroundWindow();
   DWORD process_id = 0;
   if (!fg || !GetWindowThreadProcessId(fg, &process_id) || process_id == 0) return;
@@ -139,7 +146,9 @@ void show_at(WindowState& state, int x, int y) {
   state.last_down_hit.reset();
   tooltip::follow_tab(state);
   activate_or_stay_behind(state, x, y);
+  // Painted at once rather than after whatever waits in the queue.
   InvalidateRect(state.hwnd, nullptr, FALSE);
+  UpdateWindow(state.hwnd);
 }
 
 layout::Rect work_area_of(HMONITOR monitor) {
