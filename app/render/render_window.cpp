@@ -506,39 +506,12 @@ class FramePainter {
 
   // Gives S_FALSE when the budget left cells undrawn.
   HRESULT paint(ID2D1RenderTarget* maker, const Deadline& deadline) {
-    const CellItems cells = items_by_cell(
-        f_.in.current_tab < f_.tabs.size() ? &f_.tabs[f_.in.current_tab] : nullptr);
+    const CellItems cells =
+        items_by_cell(f_.in.current_tab < f_.tabs.size() ? &f_.tabs[f_.in.current_tab] : nullptr);
     const win::ComPtr<ID2D1Bitmap> picture = page_picture(f_);
-    const auto frame_rects = layout::frame_rects(f_.layout);
-    const BordersShown borders{f_.layout, f_.in.palette};
-    const TopBarShown top_bar{f_.layout, f_.in.palette, f_.in.fonts.title, f_.in.top_text,
-                              f_.in.pinned};
-    const TabStripShown tab_strip = tab_strip_shown(f_);
-    const PageShown page = page_shown(f_, picture);
-    const bool borders_due =
-        due(shown_.borders, borders,
-            reach_.covers(frame_rects[1]) || reach_.covers(frame_rects[2]) ||
-                reach_.covers(frame_rects[3]));
-    const bool top_bar_due = due(shown_.top_bar, top_bar, reach_.covers(frame_rects[0]));
-    const bool tab_strip_due =
-        due(shown_.tab_strip, tab_strip, reach_.covers(tab_strip_rect(f_.layout)));
-    const bool page_due = due(shown_.page, page, reach_.covers(page_rect(f_)));
-
-    // The page drawn anew covers every cell, seen or not.
+    const PartsWanted parts = parts_wanted(picture);
     const std::vector<Slot> slots = page_slots(f_);
-    if (page_due) {
-      shown_.cells.assign(f_.in.list_view ? 0 : slots.size(), std::nullopt);
-      shown_.lines.assign(f_.in.list_view ? slots.size() : 0, std::nullopt);
-    }
-    resize_shown(slots.size());
-    std::vector<std::size_t> due_slots;
-    for (std::size_t s = 0; s < slots.size(); ++s) {
-      const bool reached = page_due ? !layout::is_empty(layout::intersection(slots[s].rect,
-                                                                            reach_.visible))
-                                    : reach_.covers(slots[s].rect);
-      if (!reached) continue;
-      if (want(cells, slots[s])) due_slots.push_back(s);
-    }
+    const std::vector<std::size_t> due_slots = slots_due(cells, slots, parts.page_due);
     // Sheets are as large as what the window shows of the page.
     const layout::Size shown_size{reach_.visible.right, reach_.visible.bottom};
     const std::vector<ReadyCell> ready =
@@ -547,29 +520,99 @@ class FramePainter {
     if (const HRESULT hr = finish_names(f_.renderer); FAILED(hr)) return hr;
 
     f_.target->BeginDraw();
-    if (borders_due) {
-      draw_borders(f_, reach_);
-      shown_.borders = borders;
+    draw_parts(parts, picture.Get());
+    const std::size_t drawn =
+        draw_in_steps(ready, cells, slots, picture.Get(), !parts.page_due, deadline);
+    const HRESULT hr = f_.target->EndDraw(nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    return drawn < due_slots.size() ? S_FALSE : S_OK;
+  }
+
+ private:
+  // What the frame's parts outside the cells would show, and which of them
+  // this paint draws.
+  struct PartsWanted {
+    BordersShown borders;
+    TopBarShown top_bar;
+    TabStripShown tab_strip;
+    PageShown page;
+    bool borders_due;
+    bool top_bar_due;
+    bool tab_strip_due;
+    bool page_due;
+  };
+
+  PartsWanted parts_wanted(const win::ComPtr<ID2D1Bitmap>& picture) const {
+    const auto frame_rects = layout::frame_rects(f_.layout);
+    PartsWanted parts{
+        BordersShown{f_.layout, f_.in.palette},
+        TopBarShown{f_.layout, f_.in.palette, f_.in.fonts.title, f_.in.top_text, f_.in.pinned},
+        tab_strip_shown(f_),
+        page_shown(f_, picture),
+        false,
+        false,
+        false,
+        false};
+    parts.borders_due = due(shown_.borders, parts.borders,
+                            reach_.covers(frame_rects[1]) || reach_.covers(frame_rects[2]) ||
+                                reach_.covers(frame_rects[3]));
+    parts.top_bar_due = due(shown_.top_bar, parts.top_bar, reach_.covers(frame_rects[0]));
+    parts.tab_strip_due =
+        due(shown_.tab_strip, parts.tab_strip, reach_.covers(tab_strip_rect(f_.layout)));
+    parts.page_due = due(shown_.page, parts.page, reach_.covers(page_rect(f_)));
+    return parts;
+  }
+
+  // The slots this paint reaches whose cell or line shows something else
+  // than the kept frame; the page drawn anew covers every slot, seen or not.
+  std::vector<std::size_t> slots_due(const CellItems& cells, const std::vector<Slot>& slots,
+                                     bool page_due) {
+    if (page_due) {
+      shown_.cells.assign(f_.in.list_view ? 0 : slots.size(), std::nullopt);
+      shown_.lines.assign(f_.in.list_view ? slots.size() : 0, std::nullopt);
     }
-    if (top_bar_due) {
-      const Frame part = at(f_, frame_rects[0]);
+    resize_shown(slots.size());
+    std::vector<std::size_t> due_slots;
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+      const bool reached =
+          page_due ? !layout::is_empty(layout::intersection(slots[s].rect, reach_.visible))
+                   : reach_.covers(slots[s].rect);
+      if (reached && want(cells, slots[s])) due_slots.push_back(s);
+    }
+    return due_slots;
+  }
+
+  void draw_parts(const PartsWanted& parts, ID2D1Bitmap* picture) {
+    if (parts.borders_due) {
+      draw_borders(f_, reach_);
+      shown_.borders = parts.borders;
+    }
+    if (parts.top_bar_due) {
+      const Frame part = at(f_, layout::frame_rects(f_.layout)[0]);
       const AxisClip clip(f_.target, rect_f(part.area));
       draw_frame(part);
       draw_top_bar(part);
-      shown_.top_bar = top_bar;
+      shown_.top_bar = parts.top_bar;
     }
-    if (tab_strip_due) {
+    if (parts.tab_strip_due) {
       const Frame part = at(f_, tab_strip_rect(f_.layout));
       const AxisClip clip(f_.target, rect_f(part.area));
       draw_tab_strip(part);
-      shown_.tab_strip = tab_strip;
+      shown_.tab_strip = parts.tab_strip;
     }
-    if (page_due) {
+    if (parts.page_due) {
       const Frame part = at(f_, page_rect(f_));
       const AxisClip clip(f_.target, rect_f(part.area));
-      draw_page_under(part, picture.Get());
-      shown_.page = page;
+      draw_page_under(part, picture);
+      shown_.page = parts.page;
     }
+  }
+
+  // The ready cells, as many together as the budget lets; how many were
+  // drawn.
+  std::size_t draw_in_steps(const std::vector<ReadyCell>& ready, const CellItems& cells,
+                            const std::vector<Slot>& slots, ID2D1Bitmap* picture, bool page_under,
+                            const Deadline& deadline) {
     const std::size_t most = std::max<std::size_t>(1, f_.renderer.cells_together);
     std::size_t drawn = 0;
     std::size_t together = deadline ? 1 : most;
@@ -577,16 +620,13 @@ class FramePainter {
       if (drawn > 0 && past(deadline)) break;
       const std::size_t now = std::min(ready.size() - drawn, together);
       const auto started = std::chrono::steady_clock::now();
-      draw_slots(std::span(ready).subspan(drawn, now), cells, slots, picture.Get(), !page_due);
+      draw_slots(std::span(ready).subspan(drawn, now), cells, slots, picture, page_under);
       drawn += now;
       if (deadline) together = cells_that_fit(*deadline, started, now, most);
     }
-    const HRESULT hr = f_.target->EndDraw(nullptr, nullptr);
-    if (FAILED(hr)) return hr;
-    return drawn < due_slots.size() ? S_FALSE : S_OK;
+    return drawn;
   }
 
- private:
   // A grid or list of another size shows nothing known in any slot.
   void resize_shown(std::size_t slots) {
     if (f_.in.list_view && shown_.lines.size() != slots) shown_.lines.assign(slots, std::nullopt);
@@ -703,8 +743,8 @@ HRESULT paint(Renderer& renderer, const PaintInput& input, std::span<const layou
   const Reach reach{frame->whole ? std::span<const layout::Rect>() : changed,
                     {0, 0, std::min(size.width, static_cast<std::int32_t>(shows.width)),
                      std::min(size.height, static_cast<std::int32_t>(shows.height))}};
-  const Deadline deadline =
-      input.time_budget ? Deadline(started + *input.time_budget) : std::nullopt;
+  Deadline deadline;
+  if (input.time_budget) deadline = started + *input.time_budget;
   const HRESULT drawn = FramePainter(f, renderer.shown, reach).paint(*target, deadline);
   if (FAILED(drawn)) {
     // What the frame holds is not to be trusted; the next paint draws anew.
