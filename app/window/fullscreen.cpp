@@ -25,9 +25,8 @@ bool is_fullscreen_at(HWND window, int x, int y) {
   // The desktop window itself covers every monitor; it is in front when
   // nothing else is (Wine gives it after a click on the bare desktop).
   if (!window || window == GetDesktopWindow()) return false;
-  // A window over the whole monitor covers the point; most windows in front
-  // do not, and are told apart with one call to the system, as every show
-  // asks.
+  // A full-screen window covers the point. Most windows in front do not,
+  // and every show asks: one call to the system tells those apart.
   RECT rect;
   if (!GetWindowRect(window, &rect) || !covers_point(rect, x, y) || is_desktop_class(window))
     return false;
