@@ -67,8 +67,6 @@ struct PictureLoaded {
   icons::Picture image;  // null: the file could not be decoded
 };
 
-// The state of the main window; exactly one per process, touched only on the
-// user-interface thread.
 // A tool of the tooltip control: a cell's id and where the cell lies.
 struct TooltipTool {
   UINT_PTR id = 0;
@@ -76,6 +74,8 @@ struct TooltipTool {
   bool operator==(const TooltipTool&) const = default;
 };
 
+// The state of the main window; exactly one per process, touched only on the
+// user-interface thread.
 struct WindowState {
   WindowState() = default;
   // `config` refers into the record itself.
@@ -108,7 +108,7 @@ struct WindowState {
   std::optional<launch::LauncherHandle> launcher;  // made once the window exists
   HWND tooltip_hwnd = nullptr;
   std::vector<TooltipTool> tooltip_tools;  // registered with it
-  std::wstring tooltip_text;            // read by the control after the request
+  std::wstring tooltip_text;               // read by the control after the request
   drag::PressState press = drag::Idle{};
   drag::DragTarget drop_target = drag::TargetNone{};  // of files dragged from another program
   std::optional<layout::Cell> key_focus;    // also the highlighted cell
