@@ -48,3 +48,55 @@ model::Config save_killer_config(int which) {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+model::Config showcase_config(model::Theme theme) {
+  struct Entry {
+    model::ItemKind kind;
+    const char* name;
+    const char* target;
+    std::uint16_t row, col;
+    const char* icon_file;
+    std::int32_t icon_index;
+  };
+  static constexpr Entry ENTRIES[] = {
+      {model::ItemKind::app, "メモ帳", "C:\\windows\\notepad.exe", 0, 0, "C:\\windows\\notepad.exe", 0},
+      {model::ItemKind::app, "電卓", "C:\\windows\\system32\\calc.exe", 0, 1, "C:\\windows\\system32\\calc.exe", 0},
+      {model::ItemKind::app, "ワード", "C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", 0, 2, "C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", 0},
+      {model::ItemKind::app, "レジストリ", "C:\\windows\\regedit.exe", 0, 3, "C:\\windows\\regedit.exe", 0},
+      {model::ItemKind::folder, "Windows", "C:\\windows", 1, 0, "C:\\windows\\system32\\shell32.dll", 5},
+      {model::ItemKind::folder, "文書", "C:\\users\\Public\\Documents", 1, 1, "C:\\windows\\system32\\shell32.dll", 6},
+      {model::ItemKind::url, "ニュース", "https://example.com/", 1, 2, "C:\\windows\\system32\\shell32.dll", 15},
+      {model::ItemKind::special_folder, "設定", "control_panel", 1, 3, "C:\\windows\\system32\\shell32.dll", 36},
+      {model::ItemKind::keys, "コピー", "Ctrl+C", 2, 0, "C:\\windows\\system32\\shell32.dll", 26},
+      {model::ItemKind::text, "あいさつ", "いつもお世話になっております。", 2, 1, "C:\\windows\\system32\\shell32.dll", 2},
+      {model::ItemKind::system, "ロック", "lock", 2, 2, "C:\\windows\\system32\\shell32.dll", 48},
+      {model::ItemKind::system, "電源", "shutdown", 2, 3, "C:\\windows\\system32\\shell32.dll", 45},
+  };
+  model::Config config = model::first_run_config();
+  config.settings.theme = theme;
+  config.library.cols = 5;
+  config.library.rows = 3;
+  model::Tab work;
+  work.name = "よく使う";
+  for (const Entry& e : ENTRIES) {
+    model::Item item;
+    item.kind = e.kind;
+    item.name = e.name;
+    item.target = e.target;
+    item.row = e.row;
+    item.col = e.col;
+    item.icon = model::IconRef{e.icon_file, e.icon_index};
+    work.items.push_back(std::move(item));
+  }
+  model::Tab games;
+  games.name = "ゲーム";
+  model::Tab tools;
+  tools.name = "ツール";
+  config.library.tabs = {std::move(work), std::move(games), std::move(tools)};
+  config.library.last_tab = 0;
+  return config;
+}
+
+}  // namespace e2e

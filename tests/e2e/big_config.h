@@ -19,3 +19,11 @@ model::Config big_config(std::uint32_t tabs, std::uint32_t tiles_per_tab, std::s
 model::Config save_killer_config(int which);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// One tab of named tiles of the common kinds, with icons that Wine's own
+// programs and folders give, in the theme: the window a new user sees first.
+model::Config showcase_config(model::Theme theme);
+
+}  // namespace e2e
