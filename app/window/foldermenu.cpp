@@ -2,12 +2,14 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 #include "app/window/shell_link.h"
 #include "app/win/util.h"
 #include "app/win/error.h"
+#include "app/win/menu.h"
 #include "app/win/text.h"
 #include "app/window/window.h"
 #include "core/edit_names.h"
@@ -29,11 +31,6 @@ struct FolderMenuHook {
   std::optional<HMENU> chosen;
 };
 thread_local FolderMenuHook menu_hook;
-
-struct MenuDestroyer {
-  void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
 
 // The hook for the time a menu is tracked; a failed install leaves double
 // clicks without their meaning.
@@ -122,11 +119,51 @@ std::vector<std::pair<HMENU, std::string>> waiting_menus(
   return found;
 }
 
+// The position of the item whose submenu is on the screen.
+std::optional<int> shown_submenu_position(HMENU menu, const std::function<bool(HMENU)>& is_shown) {
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i)
+    if (const HMENU submenu = GetSubMenu(menu, i); submenu && is_shown(submenu)) return i;
+  return std::nullopt;
+}
+
+// The positions of the items whose submenus lead from the root to the menu,
+// when the menu is on the screen below that root.
+std::optional<std::vector<int>> shown_path(HMENU root, HMENU menu) {
+  const std::vector<win::ShownMenu> shown = win::shown_menus();
+  const auto is_shown = [&](HMENU candidate) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const win::ShownMenu& s) { return s.menu == candidate; });
+  };
+  if (!root || !is_shown(root) || !is_shown(menu)) return std::nullopt;
+  std::vector<int> path;
+  for (HMENU at = root; at != menu; at = GetSubMenu(at, path.back())) {
+    if (path.size() == shown.size()) return std::nullopt;
+    const std::optional<int> position = shown_submenu_position(at, is_shown);
+    if (!position) return std::nullopt;
+    path.push_back(*position);
+  }
+  return path;
+}
+
+// Closes the menus when the one filled is on the screen; the tracking loop
+// opens them again. Of two such menus the upper one counts: what lay below
+// it is gone.
+void reopen_if_shown(FolderMenuState& menu_state, HMENU menu) {
+  std::optional<std::vector<int>> path = shown_path(menu_state.tracked, menu);
+  if (!path) return;
+  if (!menu_state.reopen || path->size() < menu_state.reopen->size())
+    menu_state.reopen = std::move(path);
+  EndMenu();
+}
+
 void refill(FolderMenuState& menu_state, HWND window,
             const std::function<bool(const std::string&)>& of_folder) {
   // Filling adds submenus to `menus`: the ones to fill are picked first.
-  for (const auto& [menu, folder] : waiting_menus(menu_state, of_folder))
+  for (const auto& [menu, folder] : waiting_menus(menu_state, of_folder)) {
     fill(menu_state, window, menu, folder);
+    reopen_if_shown(menu_state, menu);
+  }
 }
 
 // The submenu's folder when a double click chose one, else the command.
@@ -141,9 +178,27 @@ std::optional<FolderCommand> choice(const FolderMenuState& menu_state,
   return menu_state.commands[static_cast<std::size_t>(id) - 1];
 }
 
+void post_key(HWND window, WPARAM key) { PostMessageW(window, WM_KEYDOWN, key, 1); }
+
+// The keys that open the submenus along the path, for the menu's loop to
+// take as soon as it runs: a menu can be opened by the keyboard alone.
+void post_path_keys(HWND window, const std::vector<int>& path) {
+  for (const int position : path) {
+    post_key(window, VK_HOME);
+    for (int i = 0; i < position; ++i) post_key(window, VK_DOWN);
+    post_key(window, VK_RIGHT);
+  }
+}
+
+// Keys of an earlier path that no menu took.
+void drop_path_keys(HWND window) {
+  MSG msg;
+  while (PeekMessageW(&msg, window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+  }
+}
+
 // Shows the menu at the pointer until the user chooses or leaves it.
 int track(WindowState& state, HMENU root, POINT at) {
-  const window::ModalScope modal(state);
   SetForegroundWindow(state.hwnd);
   const int id = static_cast<int>(TrackPopupMenu(root, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x,
                                                  at.y, 0, state.hwnd, nullptr));
@@ -151,6 +206,28 @@ int track(WindowState& state, HMENU root, POINT at) {
   PostMessageW(state.hwnd, WM_NULL, 0, 0);
   return id;
 }
+
+// Tracks the menu until a choice or a plain close; a menu closed because
+// what it holds changed opens again at the same point, along the same
+// submenus.
+int track_until_closed(WindowState& state, HMENU root, POINT at) {
+  std::vector<int> path;
+  for (;;) {
+    post_path_keys(state.hwnd, path);
+    if (state.folder_menu) state.folder_menu->tracked = root;
+    const int id = track(state, root, at);
+    if (!state.folder_menu) return id;
+    state.folder_menu->tracked = nullptr;
+    std::optional<std::vector<int>> reopen = std::exchange(state.folder_menu->reopen, std::nullopt);
+    if (id != 0 || menu_hook.chosen || !reopen) return id;
+    drop_path_keys(state.hwnd);
+    path = std::move(*reopen);
+  }
+}
+
+// The folder a folder tile shows; its target may name it through
+// environment variables, as the launcher reads it.
+std::string folder_of(const model::Item& tile) { return util::expand_env(tile.target); }
 
 }  // namespace
 
@@ -171,12 +248,12 @@ void on_press(WindowState& state, int x, int y) {
   menu_state.workers = state.listing_workers;
   // The hold reads the folder before the menu is up, so that it opens full;
   // a folder on the network is read only once the user opens the menu.
-  if (!util::is_on_network(tile->target)) {
-    const bool started = spawn_listing(*menu_state.workers, state.hwnd, tile->target,
-                                       menu_state.folders_only, true);
+  const std::string folder = folder_of(*tile);
+  if (!util::is_on_network(folder)) {
+    const bool started =
+        spawn_listing(*menu_state.workers, state.hwnd, folder, menu_state.folders_only, true);
     menu_state.cache.insert_or_assign(
-        tile->target,
-        started ? CachedListing{Pending{Clock::now()}} : CachedListing{Failed{}});
+        folder, started ? CachedListing{Pending{Clock::now()}} : CachedListing{Failed{}});
   }
   SetTimer(state.hwnd, window::TIMER_FOLDER_HOLD, HOLD_MS, nullptr);
 }
@@ -196,17 +273,18 @@ void open(WindowState& state) {
   if (state.no_activate) window::bring_to_front(state);
   const POINT at = window::cursor_pos();
   if (!state.folder_menu) return;
-  const UniqueMenu root(CreatePopupMenu());
+  const win::UniqueMenu root(CreatePopupMenu());
   if (!root) return;
-  fill(*state.folder_menu, state.hwnd, root.get(), tile->target);
+  fill(*state.folder_menu, state.hwnd, root.get(), folder_of(*tile));
   SetTimer(state.hwnd, window::TIMER_FOLDER_POLL, POLL_MS, nullptr);
   std::optional<HMENU> chosen_submenu;
   int id = 0;
   {
     DoubleClickHook hook;
+    const window::ModalScope modal(state);
     // The state is looked at again afterwards: the menu's loop runs the
     // handlers that change it.
-    id = track(state, root.get(), at);
+    id = track_until_closed(state, root.get(), at);
     chosen_submenu = hook.take_chosen();
   }
   KillTimer(state.hwnd, window::TIMER_FOLDER_POLL);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,6 +68,13 @@ struct FolderMenuState {
   std::unordered_set<HMENU> filled;
   bool folders_only = false;
   std::shared_ptr<workers::BoundedPool> workers;  // where its folders are read
+  // The root menu while it is on the screen.
+  HMENU tracked = nullptr;
+  // Set when a menu on the screen was filled anew: the positions of the
+  // items whose submenus lead from the root to it. The system draws what a
+  // shown menu held when it opened, so the menu is closed and opened again
+  // along that path.
+  std::optional<std::vector<int>> reopen;
 };
 
 std::shared_ptr<workers::BoundedPool> make_listing_workers();

@@ -1,26 +1,10 @@
 #include "app/window/menu_probe.h"
 
-#include <vector>
-
+#include "app/win/menu.h"
 #include "app/win/text.h"
 
 namespace menu {
 namespace {
-
-std::vector<HWND> open_menu_windows() {
-  std::vector<HWND> found;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM list) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (std::wstring_view(name) == L"#32768" && IsWindowVisible(window))
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 std::string item_flags(const MENUITEMINFOW& info) {
   std::string flags;
@@ -54,9 +38,7 @@ UINT probe_message() {
 
 std::string describe_open_menus() {
   std::string out;
-  for (HWND window : open_menu_windows()) {
-    const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
-    if (!menu) continue;
+  for (const auto& [window, menu] : win::shown_menus()) {
     out += "menu\n";
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) describe_item(out, window, menu, i);

@@ -1,10 +1,13 @@
 // A folder tile held down with the mouse pops up the folder's contents: the
 // menu read back from inside the program, a submenu of a folder that cannot
-// be read, and a double click on a submenu opening that folder.
+// be read, listings that come in while their menus are on the screen, and a
+// double click on a submenu opening that folder.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/app/fake_share.h"
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/e2e/popup_menu.h"
 
@@ -29,6 +32,13 @@ std::vector<HWND> shown_windows(const std::function<bool(HWND)>& matches) {
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// The keys that open the submenu of the root menu's item at the position.
+std::string submenu_keys(int position) {
+  std::string keys = "key Home";
+  for (int i = 0; i < position; ++i) keys += " Down";
+  return keys + " Right";
+}
+
 class E2eFolderMenu : public LauncherTest {
  protected:
   void SetUp() override {
@@ -43,9 +53,14 @@ class E2eFolderMenu : public LauncherTest {
       std::filesystem::create_directories(folder_ / to_utf16("d" + two_digits(i)));
     for (int i = 0; i < 350 - FOLDERS; ++i)
       ASSERT_TRUE(write_file(folder_ / to_utf16("f" + std::to_string(1000 + i) + ".txt"), ""));
+    // A share is not read ahead: its listing comes in once the menu is up.
+    share_ = std::make_unique<test::FakeShare>(L"vorlapanhost", L"e2emenus");
     config_ = model::first_run_config();
     config_.library.tabs[0].items = {
-        tile(model::ItemKind::folder, "大きなフォルダ", to_utf8(folder_.wstring()), 0, 0)};
+        tile(model::ItemKind::folder, "大きなフォルダ", to_utf8(folder_.wstring()), 0, 0),
+        tile(model::ItemKind::folder, "共有", to_utf8(share_->unc()), 0, 1),
+        tile(model::ItemKind::folder, "変数", "%VORLAPAN_E2E_TEMP%\\Vorlapan350", 0, 2)};
+    SetEnvironmentVariableW(L"VORLAPAN_E2E_TEMP", temp_folder().wstring().c_str());
     start_shown();
   }
   void TearDown() override {
@@ -56,13 +71,14 @@ class E2eFolderMenu : public LauncherTest {
   }
 
   // Holds the button on the folder tile until its menu is up.
-  std::optional<OpenMenu> hold() {
-    if (!xdotool("mousemove " + at(cell_point(0, 0)) + " mousedown 1")) return std::nullopt;
+  std::optional<OpenMenu> hold(int col = 0) {
+    if (!xdotool("mousemove " + at(cell_point(0, col)) + " mousedown 1")) return std::nullopt;
     return wait_menu(window_);
   }
 
   static constexpr int FOLDERS = 60;
   std::filesystem::path folder_;
+  std::unique_ptr<test::FakeShare> share_;
 };
 
 TEST_F(E2eFolderMenu, HoldingAFolderTileShowsItsEntriesAndTheCountOfTheRest) {
@@ -86,6 +102,17 @@ TEST_F(E2eFolderMenu, HoldingAFolderTileShowsItsEntriesAndTheCountOfTheRest) {
   expect_unsaved();
 }
 
+// The launcher opens a target through its environment variables; the menu
+// lists the same folder.
+TEST_F(E2eFolderMenu, AFolderNamedThroughAVariableShowsItsEntries) {
+  const auto lines = hold(2);
+  ASSERT_TRUE(lines) << "no menu after holding the button";
+  ASSERT_EQ(lines->size(), 301u) << describe(*lines);
+  EXPECT_EQ(lines->front().text, "d00");
+  ASSERT_TRUE(xdotool("key Escape mouseup 1"));
+  EXPECT_TRUE(wait_no_menu(window_));
+}
+
 // A folder gone by the time its submenu opens cannot be read: its submenu
 // says so instead of waiting for ever. It is one of those not read ahead, so
 // the menu asks for it only as it opens.
@@ -94,9 +121,7 @@ TEST_F(E2eFolderMenu, ASubmenuOfAFolderThatCannotBeReadShowsNoAnswer) {
   ASSERT_TRUE(xdotool("mouseup 1"));
   const int gone = FOLDERS - 5;
   std::filesystem::remove(folder_ / to_utf16("d" + two_digits(gone)));
-  std::string keys = "key Home";
-  for (int i = 0; i < gone; ++i) keys += " Down";
-  ASSERT_TRUE(xdotool(keys + " Right"));
+  ASSERT_TRUE(xdotool(submenu_keys(gone)));
   // The submenu shows "読み込み中…" until the listing's failure arrives.
   std::optional<OpenMenu> below;
   EXPECT_TRUE(wait_until([&] {
@@ -106,6 +131,84 @@ TEST_F(E2eFolderMenu, ASubmenuOfAFolderThatCannotBeReadShowsNoAnswer) {
   })) << "no submenu that tells the folder cannot be read";
   if (below) {
     EXPECT_TRUE(below->front().greyed);
+  }
+}
+
+bool contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Whether something is drawn on the item's line: a pixel of its left half
+// that is not the colour at the line's right end, where no text reaches.
+bool drawn_on(const MenuItem& item) {
+  const int y = (item.rect.top + item.rect.bottom) / 2;
+  const auto background = screen_pixel(item.rect.right - 3, y);
+  if (!background) return false;
+  for (int x = item.rect.left + 2; x < (item.rect.left + item.rect.right) / 2; ++x)
+    if (const auto pixel = screen_pixel(x, y); pixel && *pixel != *background) return true;
+  return false;
+}
+
+// A menu window on the screen tall enough for the menu of `entries` lines it
+// shows, whose last line holds its text.
+bool shows_late_entries(HWND main_window, int line_height, std::size_t entries) {
+  for (const RECT& shown : menu_windows()) {
+    if (shown.bottom - shown.top < static_cast<int>(entries) * line_height) continue;
+    for (const OpenMenu& menu : open_menus(main_window)) {
+      if (menu.size() != entries || !contains(shown, {menu[0].rect.left, menu[0].rect.top}))
+        continue;
+      if (drawn_on(menu.back())) return true;
+    }
+  }
+  return false;
+}
+
+struct LateListingCase {
+  std::string_view what;
+  int col;                  // the tile held
+  std::wstring folder;      // below the tile's folder; where the entries go
+  std::string keys;         // what opens the menu that waits for them
+  std::size_t menus_shown;  // the path kept open, that menu included
+};
+
+// The menu first shows "読み込み中…"; the entries that come in after it is up
+// are measured and drawn, with the submenus that led to it still open.
+TEST_F(E2eFolderMenu, AListingThatComesInLaterIsDrawnInTheMenuOnTheScreen) {
+  ASSERT_TRUE(*share_) << "no Wine prefix to serve a share from";
+  const LateListingCase cases[] = {
+      {"a child folder past those read ahead", 0, L"d57", submenu_keys(57), 2},
+      {"a folder two levels down", 0, L"d00\\孫", "key Home Right Right", 3},
+      {"a tile's folder on the network", 1, L"", "", 1},
+  };
+  constexpr std::size_t ENTRIES = 12;
+  for (const LateListingCase& c : cases) {
+    SCOPED_TRACE(std::string(c.what));
+    const std::filesystem::path base = c.col == 0 ? folder_ : share_->local();
+    const std::filesystem::path late = c.folder.empty() ? base : base / c.folder;
+    std::filesystem::create_directories(late);
+    for (std::size_t i = 0; i < ENTRIES; ++i)
+      ASSERT_TRUE(
+          write_file(late / to_utf16("late" + two_digits(static_cast<int>(i)) + ".txt"), ""));
+
+    const auto first = hold(c.col);
+    ASSERT_TRUE(first) << "no menu after holding the button";
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    const int line_height = first->front().rect.bottom - first->front().rect.top;
+    ASSERT_GT(line_height, 0);
+    if (!c.keys.empty()) {
+      ASSERT_TRUE(xdotool(c.keys));
+    }
+
+    const bool drawn =
+        wait_until([&] { return shows_late_entries(window_, line_height, ENTRIES); });
+    if (!drawn) screenshot("late-listing-not-drawn");
+    EXPECT_TRUE(drawn) << "the entries are not on the screen";
+    EXPECT_EQ(menu_windows().size(), c.menus_shown) << "the open submenus were kept";
+
+    std::string escapes = "key";
+    for (std::size_t i = 0; i < c.menus_shown; ++i) escapes += " Escape";
+    ASSERT_TRUE(xdotool(escapes));
+    ASSERT_TRUE(wait_no_menu(window_));
   }
 }
 

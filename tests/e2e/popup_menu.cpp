@@ -123,6 +123,21 @@ const MenuItem* find_item(const OpenMenu& menu, std::string_view text) {
   return nullptr;
 }
 
+std::vector<RECT> menu_windows() {
+  std::vector<RECT> found;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        wchar_t name[16] = {};
+        RECT rect{};
+        if (IsWindowVisible(window) && GetClassNameW(window, name, 16) &&
+            std::wstring_view(name) == L"#32768" && GetWindowRect(window, &rect))
+          reinterpret_cast<std::vector<RECT>*>(list)->push_back(rect);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 bool choose(const MenuItem& item) {
   const int x = (item.rect.left + item.rect.right) / 2;
   const int y = (item.rect.top + item.rect.bottom) / 2;

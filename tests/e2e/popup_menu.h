@@ -35,6 +35,9 @@ std::optional<OpenMenu> wait_menu(HWND main_window, Millis timeout = PATIENCE);
 bool wait_no_menu(HWND main_window, Millis timeout = PATIENCE);
 // The item with that text, or none.
 const MenuItem* find_item(const OpenMenu& menu, std::string_view text);
+// The rectangles of the menu windows on the screen, as the desktop has
+// them: what is shown, whatever the menus hold.
+std::vector<RECT> menu_windows();
 // Clicks the item through the X server.
 bool choose(const MenuItem& item);
 // "text|id|greyed" lines of the non-separator items, for failure messages

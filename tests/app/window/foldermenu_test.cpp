@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/win/text.h"
+#include "app/win/util.h"
 #include "app/window/window.h"
 #include "tests/app/fake_share.h"
 #include "tests/app/shell_links.h"
@@ -92,10 +93,13 @@ class FolderMenu : public testing::Test {
   fs::path top() const { return folder_ / L"top"; }
   model::Item& tile() { return state_->change_config().library.tabs[0].items[0]; }
 
-  // A press on the folder tile, as the window procedure passes it on.
+  // A press on the folder tile, as the window procedure passes it on. Its
+  // hold would track a menu inside the test, which would wait there for a
+  // user: the tests build the menus themselves.
   void press() {
     const layout::Rect r = layout::cell_rect(window::layout_metrics(*state_), 0, 0);
     foldermenu::on_press(*state_, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    KillTimer(hwnd_, window::TIMER_FOLDER_HOLD);
   }
 
   // Lets the window take what the listing workers post, until the folder's
@@ -113,10 +117,11 @@ class FolderMenu : public testing::Test {
     return false;
   }
 
-  // The root menu as it would open now.
+  // The root menu as it would open now, of the folder the tile names.
   HMENU root() {
     menus_.emplace_back(CreatePopupMenu());
-    foldermenu::fill(*state_->folder_menu, hwnd_, menus_.back().get(), tile().target);
+    foldermenu::fill(*state_->folder_menu, hwnd_, menus_.back().get(),
+                     util::expand_env(tile().target));
     foldermenu::on_init_popup(*state_, menus_.back().get());
     return menus_.back().get();
   }
@@ -217,15 +222,51 @@ TEST_F(FolderMenu, AFolderNoWorkerTakesIsUnreadableAtOnceAndTheProgramGoesOn) {
   EXPECT_EQ(texts_of(root()), std::vector<std::string>{"(応答なし)"}) << "a missing folder";
 }
 
+struct OverflowCase {
+  int files;
+  std::vector<std::string> last_two;  // the menu's last two items
+};
+
 TEST_F(FolderMenu, AMenuOfManyEntriesEndsWithTheCountOfTheRest) {
-  for (int i = 0; i < 305; ++i) std::ofstream(top() / (L"f" + std::to_wstring(1000 + i))) << "";
+  const OverflowCase cases[] = {
+      {300, {"f1298", "f1299"}},
+      {301, {"f1299", "…ほか 1 件"}},
+      {305, {"f1299", "…ほか 5 件"}},
+  };
+  for (const OverflowCase& c : cases) {
+    SCOPED_TRACE(c.files);
+    fs::remove_all(top());
+    fs::create_directories(top());
+    for (int i = 0; i < c.files; ++i)
+      std::ofstream(top() / (L"f" + std::to_wstring(1000 + i))) << "";
+    press();
+    ASSERT_TRUE(listed(tile().target));
+    const HMENU menu = root();
+    const std::vector<MenuItem> items = items_of(menu);
+    ASSERT_EQ(items.size(), c.files > 300 ? 301u : 300u);
+    EXPECT_EQ(items.front().text, "f1000");
+    EXPECT_EQ((std::vector<std::string>{items[items.size() - 2].text, items.back().text}),
+              c.last_two);
+    EXPECT_EQ(items.back().grey, c.files > 300) << "only the count of the rest is grey";
+  }
+}
+
+// A target naming its folder through environment variables is read where
+// the launcher would open it.
+TEST_F(FolderMenu, AFolderNamedThroughAVariableIsTheOneListed) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VORLAPAN_MENU_FOLDER", folder_.wstring().c_str()));
+  tile().target = "%VORLAPAN_MENU_FOLDER%\\top";
+  fs::create_directories(top() / L"子");
+  std::ofstream(top() / L"中身.txt") << "x";
   press();
-  ASSERT_TRUE(listed(tile().target));
-  const std::vector<std::string> texts = texts_of(root());
-  ASSERT_EQ(texts.size(), 301u);
-  EXPECT_EQ(texts.front(), "f1000");
-  EXPECT_EQ(texts[299], "f1299");
-  EXPECT_EQ(texts.back(), "…ほか 5 件");
+  const std::string expanded = utf8(top());
+  ASSERT_TRUE(listed(expanded));
+  ASSERT_TRUE(listed(utf8(top() / L"子"))) << "its child folders are read ahead too";
+  EXPECT_FALSE(state_->folder_menu->cache.contains(tile().target));
+  EXPECT_EQ(texts_of(root()), (std::vector<std::string>{"子", "中身.txt"}));
+  ASSERT_EQ(state_->folder_menu->commands.size(), 1u);
+  EXPECT_EQ(state_->folder_menu->commands[0].path, utf8(top() / L"中身.txt"));
+  SetEnvironmentVariableW(L"VORLAPAN_MENU_FOLDER", nullptr);
 }
 
 // The share is served by Wine from its prefix: whatever reads it ahead of
