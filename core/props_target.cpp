@@ -29,7 +29,29 @@ shell::SpecialFolder folder_at(int selection) {
   return static_cast<shell::SpecialFolder>(clamped(selection, shell::SPECIAL_FOLDER_COUNT));
 }
 
+// A key that names no entry has no name of its own: the tile keeps the one
+// it has, else shows the key.
+std::string name_of_key(const model::Item& opened, ItemKind kind, const std::string& key) {
+  std::string name = edit::default_name(kind, key);
+  if (!name.empty()) return name;
+  return opened.name.empty() ? key : opened.name;
+}
+
 }  // namespace
+
+std::string system_key_at(const model::Item& opened, int selection) {
+  if (selection < 0 && opened.kind == ItemKind::system) return opened.target;
+  return std::string(shell::system_action_key(action_at(selection)));
+}
+
+std::string special_folder_key_at(const model::Item& opened, int selection) {
+  if (selection < 0 && opened.kind == ItemKind::special_folder) return opened.target;
+  return std::string(shell::special_folder_key(folder_at(selection)));
+}
+
+std::string limit_text_field(std::string_view text) {
+  return text::take_edit_units(text, TEXT_FIELD_LIMIT);
+}
 
 std::string_view stored_target(const model::Item& opened) {
   return is_path_kind(opened.kind) ? std::string_view(opened.target) : std::string_view();
@@ -86,9 +108,12 @@ std::string suggest_name(ItemKind kind, const Fields& fields) {
     }
     case ItemKind::text:
       return edit::default_name(kind, fields.text);
+    // Nothing selected: the tile's own key, which gives no name.
     case ItemKind::system:
+      if (fields.function < 0) return {};
       return edit::default_name(kind, shell::system_action_key(action_at(fields.function)));
     case ItemKind::special_folder:
+      if (fields.folder < 0) return {};
       return edit::default_name(kind, shell::special_folder_key(folder_at(fields.folder)));
     default:
       return edit::default_name(kind, fields.target);
@@ -109,25 +134,23 @@ std::expected<model::Item, Refusal> collect_tile(const model::Item& opened, Item
       default_name = item.target;
       break;
     }
-    case ItemKind::text:
-      if (text::trim(fields.text).empty())
+    case ItemKind::text: {
+      const std::string text = limit_text_field(fields.text);
+      if (text::trim(text).empty())
         return std::unexpected(Refusal{"テキストを入力してください", Focus::text});
-      item.target = text::crlf_to_lf(fields.text);
+      item.target = text::crlf_to_lf(text);
       default_name = edit::default_name(kind, item.target);
       item.text_send.enter_at_end = fields.enter_at_end;
       break;
-    case ItemKind::system: {
-      const shell::SystemAction action = action_at(fields.function);
-      item.target = std::string(shell::system_action_key(action));
-      default_name = std::string(shell::system_action_display_name(action));
-      break;
     }
-    case ItemKind::special_folder: {
-      const shell::SpecialFolder folder = folder_at(fields.folder);
-      item.target = std::string(shell::special_folder_key(folder));
-      default_name = std::string(shell::special_folder_display_name(folder));
+    case ItemKind::system:
+      item.target = system_key_at(opened, fields.function);
+      default_name = name_of_key(opened, kind, item.target);
       break;
-    }
+    case ItemKind::special_folder:
+      item.target = special_folder_key_at(opened, fields.folder);
+      default_name = name_of_key(opened, kind, item.target);
+      break;
     default: {
       const std::string_view target = text::trim(fields.target);
       if (target.empty()) return std::unexpected(Refusal{"ファイル名を入力してください", Focus::stay});

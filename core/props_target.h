@@ -6,6 +6,7 @@
 // exists, the automatic name, and the tile OK makes of the fields with the
 // warning it shows when they make none.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -68,6 +69,19 @@ std::optional<std::size_t> kind_after_probe(const model::Item& opened, int selec
                                             bool kind_chosen, std::string_view cleaned,
                                             Probe answer);
 
+// The Windows function and the special folder the lists stand for. A list
+// with nothing selected keeps the opened tile's key, which names no entry:
+// only the user's pick replaces it.
+std::string system_key_at(const model::Item& opened, int selection);
+std::string special_folder_key_at(const model::Item& opened, int selection);
+
+// What the text field holds at most, in the field's UTF-16 units with CR LF
+// line ends, whether typed, filled in or stored.
+inline constexpr std::size_t TEXT_FIELD_LIMIT = 5000;
+// The text (CR LF line ends) cut to what the field holds, neither a
+// character nor a line end split.
+std::string limit_text_field(std::string_view text);
+
 // Everything the dialog's fields hold that a tile can be made of.
 struct Fields {
   std::string name;    // as typed, CR LF line ends
@@ -83,8 +97,8 @@ struct Fields {
   bool keep_open = false;
   int show = 0;
   int folder_view = 0;
-  int function = 0;  // selection of the Windows-function list
-  int folder = 0;    // selection of the special-folder list
+  int function = 0;  // selection of the Windows-function list; -1 for none
+  int folder = 0;    // selection of the special-folder list; -1 for none
 };
 
 // The name the tile gets by itself for what the fields hold under the kind.

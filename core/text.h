@@ -72,6 +72,10 @@ std::string crlf_to_lf(std::string_view s);
 // The first `n` characters of `s` (all of them when it has fewer).
 std::string take_chars(std::string_view s, std::size_t n);
 
+// The longest start of `s` that an edit control limited to `units` UTF-16
+// units holds, with no character and no CR LF split.
+std::string take_edit_units(std::string_view s, std::size_t units);
+
 // The key by which typed names are matched: white space dropped, every other
 // character lower-cased (full mapping).
 std::string name_key(std::string_view s);

@@ -7,6 +7,7 @@
 
 #include "app/win/handle.h"
 #include "app/win/text.h"
+#include "core/text.h"
 
 namespace dialog {
 namespace {
@@ -156,7 +157,18 @@ std::string get_text(HWND dialog, int id) {
 }
 
 void set_text(HWND dialog, int id, std::string_view text) {
-  SetDlgItemTextW(dialog, id, win::to_utf16(text).c_str());
+  const HWND control = GetDlgItem(dialog, id);
+  if (!control) return;
+  // An edit's limit binds only typing: what the program puts in is cut to it
+  // here, so that it holds for what is shown and read back too.
+  wchar_t kind[8] = {};
+  const bool edit = GetClassNameW(control, kind, 8) > 0 && lstrcmpiW(kind, L"Edit") == 0;
+  const auto limit =
+      edit ? static_cast<std::size_t>(SendMessageW(control, EM_GETLIMITTEXT, 0, 0)) : 0;
+  if (limit > 0)
+    SetWindowTextW(control, win::to_utf16(text::take_edit_units(text, limit)).c_str());
+  else
+    SetWindowTextW(control, win::to_utf16(text).c_str());
 }
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }

@@ -55,6 +55,7 @@ void enable(HWND dialog, int id, bool enabled);
 void show(HWND dialog, int id, bool shown);
 void invalidate(HWND dialog, int id);
 std::string get_text(HWND dialog, int id);
+// An edit gets no more of the text than its limit lets the user type.
 void set_text(HWND dialog, int id, std::string_view text);
 bool checked(HWND dialog, int id);
 void check(HWND dialog, int id, bool on);

@@ -52,11 +52,6 @@ std::vector<std::string_view> folder_labels() {
   return labels;
 }
 
-// The entry of a key, the first when no entry has it.
-std::size_t index_or_first(std::uint8_t index, std::size_t count) {
-  return index < count ? index : 0;
-}
-
 void fill_kind_list(HWND dialog, ItemKind kind) {
   if (is_fixed_kind(kind)) {
     const std::string_view label = fixed_kind_label(kind);
@@ -72,24 +67,25 @@ void fill_kind_list(HWND dialog, ItemKind kind) {
 void init_dialog(HWND dialog, PropsState& state) {
   const model::Item& item = state.item;
   const ItemKind kind = item.kind;
-  dialog::set_text(dialog, IDC_NAME, text::lf_to_crlf(item.name));
+  put_name(dialog, text::lf_to_crlf(item.name));
   fill_kind_list(dialog, kind);
 
+  // A key that names no entry selects none, so that OK keeps it until the
+  // user picks one.
   const std::uint8_t action =
       kind == ItemKind::system ? shell::system_action_from_key(item.target) : 0;
-  dialog::fill_combo(dialog, IDC_FUNCTION, function_labels(),
-                     index_or_first(action, shell::SYSTEM_ACTION_COUNT));
+  dialog::fill_combo(dialog, IDC_FUNCTION, function_labels(), action);
   const std::uint8_t folder =
       kind == ItemKind::special_folder ? shell::special_folder_from_key(item.target) : 0;
-  dialog::fill_combo(dialog, IDC_FOLDER, folder_labels(),
-                     index_or_first(folder, shell::SPECIAL_FOLDER_COUNT));
+  dialog::fill_combo(dialog, IDC_FOLDER, folder_labels(), folder);
 
   const bool own_target_field = kind != ItemKind::keys && kind != ItemKind::text &&
                                 kind != ItemKind::system && kind != ItemKind::special_folder;
   if (own_target_field) dialog::set_text(dialog, IDC_TARGET, item.target);
   fill_key_rows(dialog, item);
 
-  SendDlgItemMessageW(dialog, IDC_TEXT, EM_LIMITTEXT, 5000, 0);
+  // Set first: the text the tile brings is cut to it.
+  SendDlgItemMessageW(dialog, IDC_TEXT, EM_LIMITTEXT, TEXT_FIELD_LIMIT, 0);
   if (kind == ItemKind::text) dialog::set_text(dialog, IDC_TEXT, text::lf_to_crlf(item.target));
   dialog::check(dialog, IDC_ENTER_AT_END, item.text_send.enter_at_end);
   dialog::check(dialog, IDC_RUN_AS_ADMIN, item.run_as_admin);
@@ -262,6 +258,12 @@ INT_PTR CALLBACK dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
 
 PropsState* state_of(HWND dialog) {
   return reinterpret_cast<PropsState*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+}
+
+void put_name(HWND dialog, std::string_view name) {
+  dialog::set_text(dialog, IDC_NAME, name);
+  // A multi-line edit set by the program raises no EN_CHANGE.
+  dialog::invalidate(dialog, IDC_PREVIEW);
 }
 
 ItemKind effective_kind(HWND dialog, const PropsState& state) {

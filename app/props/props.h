@@ -18,6 +18,11 @@ namespace props {
 
 inline constexpr bool BUILT = true;
 
+// Honoured only in a program started with it set to a file's path: each path
+// probe waits until that file appears and takes it away before it answers,
+// so that a test decides when the answer comes.
+inline constexpr wchar_t PROBE_GATE_VARIABLE[] = L"VORLAPAN_TEST_PROBE_GATE";
+
 // What the window gives the dialog; only read by it.
 struct PropsContext {
   model::FontSpec name_font;

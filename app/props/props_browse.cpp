@@ -114,7 +114,7 @@ void on_item_resolved(HWND dialog, PropsState& state, LPARAM lparam) {
   }
   if (replace_name) {
     state.last_auto_name = tile.name;
-    dialog::set_text(dialog, IDC_NAME, tile.name);
+    put_name(dialog, tile.name);
   }
   update_rows(dialog, state);
   request_preview_icon(dialog, state);
@@ -151,7 +151,7 @@ void on_page_info(HWND dialog, PropsState& state, LPARAM lparam) {
   }
   if (answer->title) {
     state.last_auto_name.clear();
-    dialog::set_text(dialog, IDC_NAME, edit::limit_name_lines(*answer->title));
+    put_name(dialog, edit::limit_name_lines(*answer->title));
   }
   if (answer->icon_file) set_icon(dialog, state, model::IconRef{*answer->icon_file, 0});
   if (!answer->page_loaded)

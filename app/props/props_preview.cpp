@@ -86,12 +86,10 @@ model::Item icon_tile(HWND dialog, const PropsState& state) {
       tile.target.clear();
       break;
     case ItemKind::system:
-      tile.target = std::string(shell::system_action_key(
-          static_cast<shell::SystemAction>(std::max(0, dialog::selection(dialog, IDC_FUNCTION)))));
+      tile.target = system_key_at(state.item, dialog::selection(dialog, IDC_FUNCTION));
       break;
     case ItemKind::special_folder:
-      tile.target = std::string(shell::special_folder_key(
-          static_cast<shell::SpecialFolder>(std::max(0, dialog::selection(dialog, IDC_FOLDER)))));
+      tile.target = special_folder_key_at(state.item, dialog::selection(dialog, IDC_FOLDER));
       break;
     default:
       tile.target = std::string(text::trim(dialog::get_text(dialog, IDC_TARGET)));

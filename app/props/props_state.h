@@ -103,6 +103,10 @@ struct IconStored {
 
 PropsState* state_of(HWND dialog);
 
+// Every name the dialog writes itself goes through here, so that the
+// preview shows it.
+void put_name(HWND dialog, std::string_view name);
+
 model::ItemKind effective_kind(HWND dialog, const PropsState& state);
 void update_rows(HWND dialog, const PropsState& state);
 

@@ -33,7 +33,19 @@ void select_kind(HWND dialog, PropsState& state, std::size_t index) {
   apply_auto_name(dialog, state);
 }
 
+// Bounded, so that a gate never opened cannot keep a worker for good.
+void wait_for_test_gate() {
+  constexpr DWORD GATE_UNITS = 32768;
+  constexpr ULONGLONG LONGEST_WAIT_MS = 60000;
+  std::vector<wchar_t> gate(GATE_UNITS, L'\0');
+  const DWORD length = GetEnvironmentVariableW(PROBE_GATE_VARIABLE, gate.data(), GATE_UNITS);
+  if (length == 0 || length >= GATE_UNITS) return;
+  const ULONGLONG until = GetTickCount64() + LONGEST_WAIT_MS;
+  while (!DeleteFileW(gate.data()) && GetTickCount64() < until) Sleep(20);
+}
+
 void path_probe_thread(std::string path, dialog::SharedLink link, std::uint32_t generation) {
+  wait_for_test_gate();
   const Probe result = probe_path(path);
   link->post(WM_APP_PROPS_PATH_PROBED, PathProbed{std::move(path), generation, result});
 }
@@ -151,7 +163,7 @@ void apply_auto_name(HWND dialog, PropsState& state) {
       edit::suggest_name(dialog::get_text(dialog, IDC_NAME), state.last_auto_name, suggested);
   if (!name) return;
   state.last_auto_name = *name;
-  dialog::set_text(dialog, IDC_NAME, *name);
+  put_name(dialog, *name);
 }
 
 void init_auto_name(HWND dialog, PropsState& state) {

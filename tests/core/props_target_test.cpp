@@ -22,6 +22,12 @@ model::Item opened_as(ItemKind kind, std::string target = {}) {
   return item;
 }
 
+std::string times(std::string_view s, int n) {
+  std::string repeated;
+  for (int i = 0; i < n; ++i) repeated += s;
+  return repeated;
+}
+
 // Kind-list positions.
 constexpr int APP = 0, FILE_ = 1, FOLDER = 2, SPECIAL = 3, URL = 4, KEYS = 5, TEXT = 6;
 
@@ -161,9 +167,91 @@ TEST(PropsAutoName, EachKindNamesTheTileAfterWhatItsRowsHold) {
   fields.key_text = "nokey";
   EXPECT_EQ(props::suggest_name(ItemKind::keys, fields), "") << "no combination, no name";
   fields.function = 99;
-  fields.folder = -5;
+  fields.folder = 99;
   EXPECT_EQ(props::suggest_name(ItemKind::system, fields), "ディスクの管理") << "past the end";
-  EXPECT_EQ(props::suggest_name(ItemKind::special_folder, fields), "デスクトップ") << "below 0";
+  EXPECT_EQ(props::suggest_name(ItemKind::special_folder, fields), "ネットワーク ショートカット")
+      << "past the end";
+  fields.function = -1;
+  fields.folder = -1;
+  EXPECT_EQ(props::suggest_name(ItemKind::system, fields), "") << "nothing selected, no name";
+  EXPECT_EQ(props::suggest_name(ItemKind::special_folder, fields), "") << "nothing selected";
+}
+
+// A tile whose key names no entry opens with nothing selected in its list;
+// OK keeps the key and the name until the user picks an entry.
+TEST(PropsCollect, AKeyThatNamesNoEntryIsKeptUntilAnEntryIsPicked) {
+  const struct {
+    ItemKind kind;
+    const char* key;
+    int props::Fields::*list;
+    std::string picked_key;
+    const char* picked_name;
+  } cases[] = {
+      {ItemKind::system, "bogus", &props::Fields::function, "sleep", "スリープ"},
+      {ItemKind::special_folder, "nope", &props::Fields::folder,
+       std::string(shell::special_folder_key(4)), "ごみ箱"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    model::Item opened = opened_as(c.kind, c.key);
+    opened.name = "独自";
+    props::Fields fields;
+    fields.name = "独自";
+    fields.tip = "新しいヒント";
+    fields.*c.list = -1;
+    auto made = props::collect_tile(opened, c.kind, fields, std::nullopt, model::TileStyle{});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->target, c.key);
+    EXPECT_EQ(made->name, "独自");
+    EXPECT_EQ(made->tip, "新しいヒント");
+
+    fields.name.clear();
+    made = props::collect_tile(opened, c.kind, fields, std::nullopt, model::TileStyle{});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->target, c.key);
+    EXPECT_EQ(made->name, "独自") << "an empty name field keeps the tile's name";
+    opened.name.clear();
+    made = props::collect_tile(opened, c.kind, fields, std::nullopt, model::TileStyle{});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, c.key) << "no name at all: the key";
+
+    fields.*c.list = c.kind == ItemKind::system ? 3 : 4;
+    made = props::collect_tile(opened, c.kind, fields, std::nullopt, model::TileStyle{});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->target, c.picked_key) << "the user's pick replaces it";
+    EXPECT_EQ(made->name, c.picked_name);
+  }
+  EXPECT_EQ(props::system_key_at(opened_as(ItemKind::system, "bogus"), -1), "bogus");
+  EXPECT_EQ(props::special_folder_key_at(opened_as(ItemKind::special_folder, "nope"), -1), "nope");
+  EXPECT_EQ(props::system_key_at(opened_as(ItemKind::file, "bogus"), -1), "shutdown")
+      << "only the tile's own kind has a key to keep";
+}
+
+// The text field's limit holds for what the dialog fills in and stores, not
+// only for typing: units as the field counts them, nothing split.
+TEST(PropsCollect, TheTextIsCutToWhatTheFieldHolds) {
+  const std::string a4999(4999, 'a');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {"short", "一行目\r\n二行目", "一行目\r\n二行目"},
+      {"exactly the limit", std::string(5000, 'a'), std::string(5000, 'a')},
+      {"one past", std::string(5001, 'b'), std::string(5000, 'b')},
+      {"a line end across the limit", a4999 + "\r\nx", a4999},
+      {"a pair of units across the limit", a4999 + "\xF0\x9F\x98\x80", a4999},
+      {"a pair of units within", std::string(4998, 'a') + "\xF0\x9F\x98\x80z",
+       std::string(4998, 'a') + "\xF0\x9F\x98\x80"},
+      {"characters of three bytes", times("あ", 6000), times("あ", 5000)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(props::limit_text_field(c.text), c.kept) << c.what;
+  props::Fields fields;
+  fields.text = std::string(100000, 'x');
+  const auto made =
+      props::collect_tile(opened_as(ItemKind::text), ItemKind::text, fields, std::nullopt, {});
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->target, std::string(5000, 'x')) << "stored cut";
 }
 
 // Every warning OK shows, with where the caret goes, and that a refusal

@@ -54,6 +54,23 @@ class PropsDialogTest : public MenuLauncherTest {
     return wait_dialog(program_->id(), L"プロパティ");
   }
 
+  // The tile of the cell once config.json holds it changed (or new).
+  std::optional<model::Item> saved_tile(std::uint16_t row, std::uint16_t col) {
+    const auto saved = saved_with_tile(config_, row, col);
+    if (!saved) return std::nullopt;
+    config_ = *saved;
+    const model::Item* item = item_at(saved->library.tabs[0], row, col);
+    return item ? std::optional<model::Item>(*item) : std::nullopt;
+  }
+
+  // OK, the dialog closes, and the saved tile of the cell.
+  std::optional<model::Item> ok_and_saved(const DialogProbe& dialog, std::uint16_t row,
+                                          std::uint16_t col) {
+    dialog.click(IDOK);
+    if (!wait_dialog_closed(dialog)) return std::nullopt;
+    return saved_tile(row, col);
+  }
+
   // The warning or question the program shows over its dialog.
   std::optional<DialogProbe> wait_box() { return wait_dialog(program_->id(), PRODUCT_NAME); }
 

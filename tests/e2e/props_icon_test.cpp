@@ -80,18 +80,6 @@ class E2ePropsIcon : public PropsDialogTest {
     }
     return wait_until([&] { return share_drawn(row, col, *image) >= 0.8; });
   }
-
-  // The saved tile of the cell once OK has closed the dialog.
-  std::optional<model::Item> ok_and_saved(const DialogProbe& dialog, std::uint16_t row,
-                                          std::uint16_t col) {
-    dialog.click(IDOK);
-    if (!wait_dialog_closed(dialog)) return std::nullopt;
-    const auto saved = saved_with_tile(config_, row, col);
-    if (!saved) return std::nullopt;
-    config_ = *saved;
-    const model::Item* item = item_at(saved->library.tabs[0], row, col);
-    return item ? std::optional<model::Item>(*item) : std::nullopt;
-  }
 };
 
 TEST_F(E2ePropsIcon, APictureBecomesAnIcoInFilesAndIsDrawnOnTheTile) {
@@ -114,6 +102,32 @@ TEST_F(E2ePropsIcon, APictureBecomesAnIcoInFilesAndIsDrawnOnTheTile) {
   EXPECT_TRUE(drawn_from(0, 0, made, 0));
   screenshot(test_name());
   std::filesystem::remove(picture);
+}
+
+// A picture that cannot be made an icon is told, and the tile keeps the
+// icon it had: no file is made for it.
+TEST_F(E2ePropsIcon, APictureThatCannotBeAnIconIsToldAndTheOldIconStays) {
+  const std::filesystem::path broken = temp_folder() / L"壊れた.png";
+  ASSERT_TRUE(write_file(broken, "not a picture at all"));
+  const auto dialog = open_props(0, 1);
+  ASSERT_TRUE(dialog);
+  const std::string old_label = std::string(SHELL32) + ",4";
+  ASSERT_EQ(dialog->text(IDC_ICON_LABEL), old_label);
+  choose_icon_entry(*dialog, "画像から選ぶ...");
+  ASSERT_TRUE(open_in_file_dialog(*dialog, broken));
+  const auto box = wait_box();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(0xFFFF), "この画像はアイコンにできませんでした。");
+  close_message_box(box->hwnd());
+  ASSERT_TRUE(wait_dialog_closed(*box));
+  EXPECT_EQ(dialog->text(IDC_ICON_LABEL), old_label);
+  EXPECT_FALSE(path_exists(data_dir() / L"files" / L"壊れた.ico"));
+
+  dialog->set_text(IDC_TIP, "まだ殻");
+  const auto saved = ok_and_saved(*dialog, 0, 1);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->icon, (model::IconRef{SHELL32, 4}));
+  std::filesystem::remove(broken);
 }
 
 TEST_F(E2ePropsIcon, AnotherTilesIconIsChosenInThePickerAndDrawnOnTheTile) {
