@@ -1,5 +1,7 @@
 // Writing a backup of 100 tile icons and the nine built-in pictures, beside
-// Info-ZIP's `zip -6 -r` packing the same files, for reference.
+// Info-ZIP's `zip -6 -r` packing the same files, for reference; and what
+// restoring an archive of 64 MiB bombs costs: refused at once when its
+// entries share one bomb, within the restore's total when each has its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "core/backup.h"
 #include "core/backup_archive.h"
 #include "tests/core/native_platform.h"
+#include "tests/core/zip_craft.h"
 
 namespace {
 
@@ -96,5 +99,49 @@ void BM_ZipSameFiles(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(fs::file_size(s.root / "zip.zip"));
 }
 BENCHMARK(BM_ZipSameFiles)->Unit(benchmark::kMillisecond);
+
+// An archive whose manifest names `count` icon entries, each inflating to
+// 64 MiB of zeros that are no icon, behind one deflated bomb or one each.
+std::string bomb_archive(const fs::path& folder, int count, bool shared) {
+  const std::vector<std::uint8_t> zeros(64u << 20, 0);
+  const std::vector<std::uint8_t> deflated = test::raw_deflate(zeros, 9);
+  const std::uint32_t crc = test::crc_of(zeros);
+  backup::Manifest manifest{1, "Vorlapan", "1.3.0", "t", {}, {}};
+  std::vector<test::CraftedEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "files/" + std::to_string(i) + "_bomb.ico";
+    manifest.icons.push_back({"C:\\i.ico", 0, name, true});
+    test::CraftedEntry entry{name, deflated, crc,
+                             static_cast<std::uint32_t>(zeros.size()), 8, 0};
+    if (shared && i > 0) entry.at = 0;
+    entries.push_back(std::move(entry));
+  }
+  entries.push_back(test::CraftedEntry::deflated(
+      "config.json", test::bytes_of(model::config_to_json(model::first_run_config()))));
+  entries.push_back(test::CraftedEntry::deflated("manifest.json",
+                                                 test::bytes_of(backup::manifest_to_json(manifest))));
+  const fs::path archive = folder / ((shared ? "shared-" : "own-") + std::to_string(count) + ".zip");
+  test::write_file(archive, test::craft_zip(entries));
+  return archive.string();
+}
+
+void restore_bombs(benchmark::State& state, bool shared) {
+  const fs::path folder = fs::temp_directory_path() / "vorlapan-bomb-bench";
+  fs::remove_all(folder);
+  const std::string archive = bomb_archive(folder, static_cast<int>(state.range(0)), shared);
+  test::NativePlatform platform;
+  for (auto _ : state) {
+    const auto outcome = backup::read_backup(archive, (folder / "data").string(), platform);
+    benchmark::DoNotOptimize(outcome);
+  }
+  state.counters["archive_bytes"] = static_cast<double>(fs::file_size(archive));
+  fs::remove_all(folder);
+}
+
+void BM_RestoreSharedBomb(benchmark::State& state) { restore_bombs(state, true); }
+BENCHMARK(BM_RestoreSharedBomb)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreOwnBombs(benchmark::State& state) { restore_bombs(state, false); }
+BENCHMARK(BM_RestoreOwnBombs)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -79,9 +79,14 @@ using RestoreOutcome = std::expected<model::Config, std::string>;
 
 // Writes destination.tmp and renames it over the destination only when the
 // archive is whole, so an existing backup stays as it was on any failure.
+// What a restore within `restore` would not take back is left out and
+// listed: files larger than it reads, .ico files that are no icon files,
+// pictures that are of no listed format, and whatever would take it past
+// its total.
 BackupOutcome write_backup(const model::Config& config, std::string_view picture_folder,
                            std::string_view destination, std::string_view created,
-                           Platform& platform, zip::WriteLimits limits = {});
+                           Platform& platform, zip::WriteLimits limits = {},
+                           zip::ReadLimits restore = {});
 
 // Extracts the archive's icons into the data folder's "files" folder and
 // its pictures into "pictures", and keeps a copy of the current config.json
@@ -90,7 +95,9 @@ BackupOutcome write_backup(const model::Config& config, std::string_view picture
 // program reads with a configuration it can read. Only entries of the kind
 // the program itself stores are written: icons that are ICO files, pictures
 // with a picture extension that decode; any other counts as absent and its
-// tiles keep their paths.
+// tiles keep their paths. An archive asking more than the limits' total of
+// reading and inflating is refused as no backup, which write_backup never
+// makes.
 RestoreOutcome read_backup(std::string_view archive, std::string_view data_folder,
                            Platform& platform, zip::ReadLimits limits = {});
 

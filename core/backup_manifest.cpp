@@ -1,6 +1,7 @@
 // manifest.json, written and read by the rules of config.json, and the
 // texts made from the local time.
 #include "core/backup.h"
+#include "core/json_fields.h"
 #include "core/model_json.h"
 
 namespace backup {
@@ -8,6 +9,7 @@ namespace {
 
 using json::Container;
 using json::Field;
+using json::read_field;
 using json::Reader;
 using json::RecordDef;
 
@@ -39,23 +41,6 @@ void ser_array_field(Container& object, std::string_view key, const std::vector<
     write(element, object.out, array.depth);
   }
   json::close_array(array);
-}
-
-bool read_value(Reader& r, std::string& v) { return json::read_string(r, v); }
-bool read_value(Reader& r, std::uint32_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, std::int32_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, bool& v) { return json::read_bool(r, v); }
-
-template <class>
-struct member_of;
-template <class R, class T>
-struct member_of<T R::*> {
-  using record = R;
-};
-
-template <auto Member>
-bool read_field(Reader& r, typename member_of<decltype(Member)>::record& record) {
-  return read_value(r, record.*Member);
 }
 
 constexpr Field<IconEntry> kIconEntryFields[] = {

@@ -159,6 +159,7 @@ class Extraction {
     const auto name = restore_file_name(record.entry);
     if (!name || !iconpick::is_ico(*name)) return {};
     const auto bytes = archive_.read(record.entry);
+    if (archive_.exhausted()) return std::unexpected(std::string(NOT_A_BACKUP));
     if (!bytes || !is_ico_file(*bytes) || !platform_.decodes(*bytes)) return {};
     auto path = icon_names_.write(*name, *bytes);
     if (!path) return std::unexpected("書き込めません: " + path.error().path + ": " + path.error().text);
@@ -171,6 +172,7 @@ class Extraction {
     const auto name = restore_file_name(record.entry);
     if (!name || !is_picture_file(*name)) return {};
     const auto bytes = archive_.read(record.entry);
+    if (archive_.exhausted()) return std::unexpected(std::string(NOT_A_BACKUP));
     if (!bytes || !platform_.decodes(*bytes)) return {};
     auto path = shelf_.store(*name, *bytes);
     if (!path) return std::unexpected("書き込めません: " + shelf_.folder() + ": " + path.error());

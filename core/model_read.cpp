@@ -1,13 +1,17 @@
 // Reading config.json into the records. Each record lists its keys in field
 // order with the reader of each value; which keys an object must have, and
 // how many leading values its array form must have, come with the list.
+#include "core/json_fields.h"
 #include "core/model_json.h"
 #include "core/model_names.h"
 
 namespace model {
-namespace {
+// Inline, so that the shared key readers find the readers of the model's
+// types here by the types they read.
+inline namespace {
 
 using json::Field;
+using json::read_field;
 using json::Reader;
 using json::RecordDef;
 
@@ -22,14 +26,6 @@ struct StyleFile {
   bool text_band = false;
 };
 
-bool read_value(Reader& r, bool& v) { return json::read_bool(r, v); }
-bool read_value(Reader& r, std::uint8_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, std::uint16_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, std::uint32_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, std::uint64_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, std::int32_t& v) { return json::read_int(r, v); }
-bool read_value(Reader& r, float& v) { return json::read_f32(r, v); }
-bool read_value(Reader& r, std::string& v) { return json::read_string(r, v); }
 bool read_value(Reader& r, Theme& v) { return json::read_unit_enum(r, names::kTheme, v); }
 bool read_value(Reader& r, View& v) { return json::read_unit_enum(r, names::kView, v); }
 bool read_value(Reader& r, Fit& v) { return json::read_unit_enum(r, names::kFit, v); }
@@ -53,28 +49,6 @@ bool read_value(Reader& r, Item& v);
 bool read_value(Reader& r, Tab& v);
 bool read_value(Reader& r, Library& v);
 bool read_value(Reader& r, TileStyle& v) { return style_from_file(r, v); }
-
-template <class T>
-bool read_value(Reader& r, std::optional<T>& v) {
-  return json::read_nullable(r, v, [](Reader& rr, T& x) { return read_value(rr, x); });
-}
-
-template <class T>
-bool read_value(Reader& r, std::vector<T>& v) {
-  return json::read_array(r, v, [](Reader& rr, T& x) { return read_value(rr, x); });
-}
-
-template <class>
-struct member_of;
-template <class R, class T>
-struct member_of<T R::*> {
-  using record = R;
-};
-
-template <auto Member>
-bool read_field(Reader& r, typename member_of<decltype(Member)>::record& record) {
-  return read_value(r, record.*Member);
-}
 
 template <auto Member>
 bool read_style_field(Reader& r, StyleFile& file) {

@@ -15,6 +15,22 @@ bool has_picture_extension(std::string_view name) {
   });
 }
 
+std::optional<std::string_view> extension_of(std::span<const std::uint8_t> bytes) {
+  auto at = [&](std::size_t offset, std::string_view magic) {
+    return bytes.size() >= offset + magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+  };
+  using namespace std::string_view_literals;
+  if (at(0, "\x89PNG\r\n\x1A\n"sv)) return "png";
+  if (at(0, "\xFF\xD8\xFF"sv)) return "jpg";
+  if (at(0, "GIF87a"sv) || at(0, "GIF89a"sv)) return "gif";
+  if (at(0, "BM"sv)) return "bmp";
+  if (at(0, "\0\0\1\0"sv)) return "ico";
+  if (at(0, "RIFF"sv) && at(8, "WEBP"sv)) return "webp";
+  return std::nullopt;
+}
+
 std::string filter_patterns() {
   std::string patterns;
   for (std::string_view extension : EXTENSIONS) {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ inline constexpr std::uint64_t MAX_FILE_BYTES = 64ull * 1024 * 1024;
 // True when the text after the name's last "." is one of EXTENSIONS, in any
 // ASCII letter case; a name whose only "." is its first character has none.
 bool has_picture_extension(std::string_view name);
+
+// The extension of EXTENSIONS for the format whose signature the bytes
+// begin with; none for bytes of any other format.
+std::optional<std::string_view> extension_of(std::span<const std::uint8_t> bytes);
 
 // The patterns of EXTENSIONS for an open dialog: "*.png;*.jpg;...".
 std::string filter_patterns();

@@ -98,9 +98,18 @@ class Source {
 struct ReadLimits {
   // Of one entry's content, and of the central directory.
   std::uint64_t max_entry_bytes = 64u << 20;
-  // Of everything read from the archive and inflated from it, together.
+  // Of everything read from the archive and inflated from it, together,
+  // whether the entry it was for could be read or not.
   std::uint64_t max_total_bytes = 1u << 30;
 };
+
+// The most that opening an archive of entries written by Writer charges
+// against max_total_bytes beside what its entries charge.
+inline constexpr std::uint64_t OPEN_COST = 22 + 0xFFFF;
+// The most that one entry written by Writer, of a name and a content of
+// these sizes, charges against max_total_bytes: its headers when the archive
+// is opened, and, when it is read, its deflated bytes and its content.
+std::uint64_t read_cost(std::size_t name_bytes, std::uint64_t content_bytes);
 
 struct Entry {
   std::string name;  // UTF-8: names without the UTF-8 flag are code page 437
@@ -115,8 +124,10 @@ struct Entry {
 class Archive {
  public:
   // The central directory; none for anything that is not a classic ZIP
-  // archive, a damaged one, and one that names an entry twice (readers
-  // differ in which of the two they take).
+  // archive, a damaged one, one that names an entry twice (readers differ in
+  // which of the two they take), and one whose entries share bytes: that
+  // packs one bomb into as many entries as the directory holds, and no
+  // writer makes it.
   static std::optional<Archive> open(Source& source, ReadLimits limits = {});
 
   const std::vector<Entry>& entries() const { return entries_; }
@@ -127,10 +138,18 @@ class Archive {
   // data, more or fewer bytes than stated, past the limits.
   std::optional<std::vector<std::uint8_t>> read(std::string_view name);
 
+  // True once max_total_bytes is spent: no entry reads any more, and what
+  // asked that much of the archive is no archive worth reading on.
+  bool exhausted() const { return exhausted_; }
+
  private:
   Archive(Source& source, ReadLimits limits) : source_(&source), limits_(limits) {}
 
   bool read_directory(std::uint64_t at, std::uint64_t bytes, std::size_t count);
+  // Finds where each entry's content starts; false when entries overlap.
+  bool locate_contents();
+  // Charges the bytes to the total; false, and exhausted, past it.
+  bool charge(std::uint64_t bytes);
   // Reads from the source within what is left of the total.
   bool take(std::uint64_t offset, std::span<std::uint8_t> out);
   std::optional<std::vector<std::uint8_t>> content(const Entry& entry, std::uint64_t at);
@@ -139,7 +158,11 @@ class Archive {
   Source* source_;
   ReadLimits limits_;
   std::uint64_t spent_ = 0;
+  bool exhausted_ = false;
   std::vector<Entry> entries_;
+  // Where each entry's content starts, after its local header; none when
+  // that header is not there.
+  std::vector<std::optional<std::uint64_t>> contents_;
   std::unordered_map<std::string, std::size_t> by_name_;
 };
 

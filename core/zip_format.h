@@ -32,6 +32,12 @@ inline constexpr std::uint16_t DOS_DATE = 0x0021;  // 1980-01-01
 // A regular file with rw-r--r-- in the upper half, no MS-DOS attributes.
 inline constexpr std::uint32_t REGULAR_FILE_ATTRIBUTES = 0x81A4u << 16;
 
+// Enough room for deflate's output in one call, as deflateBound reckons it
+// for level 6, in 64 bits.
+inline std::uint64_t deflate_room(std::uint64_t n) {
+  return n + (n >> 12) + (n >> 14) + (n >> 25) + 64;
+}
+
 inline void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));

@@ -72,12 +72,24 @@ std::string cp437_to_utf8(std::string_view bytes) {
   return out;
 }
 
+std::uint64_t read_cost(std::size_t name_bytes, std::uint64_t content_bytes) {
+  return format::DIRECTORY_HEADER_BYTES + format::LOCAL_HEADER_BYTES + 2 * std::uint64_t{name_bytes} +
+         format::deflate_room(content_bytes) + content_bytes;
+}
+
+bool Archive::charge(std::uint64_t bytes) {
+  if (bytes > limits_.max_total_bytes - spent_) {
+    exhausted_ = true;
+    return false;
+  }
+  spent_ += bytes;
+  return true;
+}
+
 bool Archive::take(std::uint64_t offset, std::span<std::uint8_t> out) {
   const std::uint64_t size = source_->size();
   if (offset > size || out.size() > size - offset) return false;
-  if (out.size() > limits_.max_total_bytes - spent_) return false;
-  spent_ += out.size();
-  return source_->read(offset, out);
+  return charge(out.size()) && source_->read(offset, out);
 }
 
 std::optional<Archive> Archive::open(Source& source, ReadLimits limits) {
@@ -114,6 +126,7 @@ std::optional<Archive> Archive::open(Source& source, ReadLimits limits) {
   if (directory_at + directory_bytes > end_at || directory_bytes > limits.max_entry_bytes)
     return std::nullopt;
   if (!archive.read_directory(directory_at, directory_bytes, count)) return std::nullopt;
+  if (!archive.locate_contents()) return std::nullopt;
   return archive;
 }
 
@@ -149,17 +162,42 @@ bool Archive::read_directory(std::uint64_t at, std::uint64_t bytes, std::size_t 
   return true;
 }
 
+bool Archive::locate_contents() {
+  struct Extent {
+    std::uint64_t from, to;
+  };
+  std::vector<Extent> extents;
+  extents.reserve(entries_.size());
+  contents_.assign(entries_.size(), std::nullopt);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    std::array<std::uint8_t, format::LOCAL_HEADER_BYTES> local{};
+    if (!take(entry.offset, local)) {
+      if (exhausted_) return false;
+      continue;
+    }
+    if (get32(local, 0) != format::LOCAL_SIGNATURE) continue;
+    const std::uint64_t at =
+        std::uint64_t{entry.offset} + format::LOCAL_HEADER_BYTES + get16(local, 26) + get16(local, 28);
+    // An entry reaching past the file is never read, so it shares nothing.
+    if (at + entry.compressed > source_->size()) continue;
+    contents_[i] = at;
+    extents.push_back({entry.offset, at + entry.compressed});
+  }
+  std::ranges::sort(extents, {}, &Extent::from);
+  for (std::size_t i = 1; i < extents.size(); ++i)
+    if (extents[i].from < extents[i - 1].to) return false;
+  return true;
+}
+
 std::optional<std::vector<std::uint8_t>> Archive::read(std::string_view name) {
   const auto found = by_name_.find(std::string(name));
   if (found == by_name_.end()) return std::nullopt;
   const Entry& entry = entries_[found->second];
-  if (entry.flags & format::ENCRYPTED || entry.size > limits_.max_entry_bytes) return std::nullopt;
-  std::array<std::uint8_t, format::LOCAL_HEADER_BYTES> local{};
-  if (!take(entry.offset, local) || get32(local, 0) != format::LOCAL_SIGNATURE) return std::nullopt;
-  const std::uint64_t at =
-      std::uint64_t{entry.offset} + format::LOCAL_HEADER_BYTES + get16(local, 26) + get16(local, 28);
-  if (at + entry.compressed > source_->size()) return std::nullopt;
-  auto bytes = content(entry, at);
+  const std::optional<std::uint64_t> at = contents_[found->second];
+  if (!at || entry.flags & format::ENCRYPTED || entry.size > limits_.max_entry_bytes)
+    return std::nullopt;
+  auto bytes = content(entry, *at);
   if (!bytes || bytes->size() != entry.size) return std::nullopt;
   if (crc32_z(0, bytes->data(), bytes->size()) != entry.crc) return std::nullopt;
   return bytes;
@@ -201,21 +239,28 @@ std::optional<std::vector<std::uint8_t>> Archive::inflate_content(const Entry& e
     }
     if (used == out.size()) {
       if (out.size() == room) return std::nullopt;
-      if (used > limits_.max_total_bytes - spent_) return std::nullopt;
       out.resize(out.size() + std::min(std::max(out.size(), CHUNK), room - out.size()));
     }
+    // Every byte inflated is charged as it comes, whatever becomes of the
+    // entry, so that entries failing late cannot inflate without end.
+    const std::uint64_t left = limits_.max_total_bytes - spent_;
+    if (left == 0) {
+      exhausted_ = true;
+      return std::nullopt;
+    }
     const uInt in_before = z.avail_in;
+    const auto room_now = static_cast<uInt>(std::min<std::uint64_t>(out.size() - used, left));
     z.next_out = out.data() + used;
-    z.avail_out = static_cast<uInt>(out.size() - used);
+    z.avail_out = room_now;
     const int result = inflate(&z, Z_NO_FLUSH);
-    const std::size_t produced = out.size() - used - z.avail_out;
+    const std::size_t produced = room_now - z.avail_out;
+    spent_ += produced;
     used += produced;
     if (result == Z_STREAM_END) break;
     if (result != Z_OK && result != Z_BUF_ERROR) return std::nullopt;
     if (produced == 0 && z.avail_in == in_before) return std::nullopt;
   }
-  if (used > entry.size || used > limits_.max_total_bytes - spent_) return std::nullopt;
-  spent_ += used;
+  if (used > entry.size) return std::nullopt;
   out.resize(used);
   return out;
 }

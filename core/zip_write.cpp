@@ -17,10 +17,6 @@ std::uint16_t name_flags(std::string_view name) {
   return ascii ? 0 : format::UTF8_NAME;
 }
 
-// Enough room for deflate's output in one call, as deflateBound reckons it
-// for level 6, in 64 bits.
-std::uint64_t deflate_room(std::uint64_t n) { return n + (n >> 12) + (n >> 14) + (n >> 25) + 64; }
-
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -55,7 +51,7 @@ std::expected<void, std::string> Writer::put(std::span<const std::uint8_t> bytes
 std::expected<void, std::string> Writer::deflate_all(std::span<const std::uint8_t> bytes) {
   if (!stream_ || deflateReset(stream_.get()) != Z_OK) return refuse("圧縮を始められません");
   try {
-    deflated_.resize(static_cast<std::size_t>(deflate_room(bytes.size())));
+    deflated_.resize(static_cast<std::size_t>(format::deflate_room(bytes.size())));
   } catch (const std::bad_alloc&) {
     return refuse("圧縮に使うメモリが足りません");
   }

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/backup.h"
 #include "tests/core/native_platform.h"
 #include "tests/core/zip_craft.h"
@@ -238,6 +240,84 @@ TEST_F(BackupFiles, ARestoreIntoAnotherDataFolderPointsEveryPathAtTheRestoredFil
   EXPECT_EQ(files_under(as_path(bob + "/pictures")).size(), 2u);
 }
 
+// What a backup stores, a restore brings back: a source a restore would
+// leave out is listed as not included instead, and one stored under a name
+// the restore refuses is stored under one it takes.
+TEST_F(BackupFiles, EverythingStoredComesBackAndWhatWouldNotIsListed) {
+  const zip::ReadLimits restore{4000, 1u << 30};
+  write_file(as_path(at("a/shared.ico")), test::one_colour_ico(7));
+  write_file(as_path(at("a/fake.ico")), test::bytes_of("not an icon at all"));
+  write_file(as_path(at("a/photo.jfif")), jpeg(3));
+  write_file(as_path(at("a/notes.jfif")), test::bytes_of("no picture of any format"));
+  std::vector<std::uint8_t> big = jpeg(4);
+  big.resize(4001, 0x55);
+  write_file(as_path(at("a/big.jpg")), big);
+  model::Config config = model::first_run_config();
+  config.library.tabs[0].items = {tile(at("a/shared.ico"), 2), tile(at("a/fake.ico"))};
+  config.settings.background = picture(at("a/shared.ico"));
+  for (const char* name : {"photo.jfif", "notes.jfif", "big.jpg"}) {
+    model::Tab tab;
+    tab.name = name;
+    tab.background = picture(at(std::string("a/") + name));
+    config.library.tabs.push_back(std::move(tab));
+  }
+  const std::string archive = at("b.zip");
+  const auto outcome =
+      backup::write_backup(config, at("none"), archive, "t", platform, {}, restore);
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_THAT(*outcome, ElementsAre(at("a/fake.ico"), at("a/notes.jfif"), at("a/big.jpg")));
+  EXPECT_THAT(entry_names(archive), ElementsAre("files/001_shared.ico", "files/002_shared.ico",
+                                                "files/003_photo.jpg", "config.json",
+                                                "manifest.json"));
+
+  const fs::path data = root / "data";
+  const auto restored = backup::read_backup(archive, as_text(data), platform, restore);
+  ASSERT_TRUE(restored) << restored.error();
+  const auto& items = restored->library.tabs[0].items;
+  const auto background = [&](std::size_t tab) {
+    return std::get<model::BackgroundImage>(*restored->library.tabs[tab].background).path;
+  };
+  EXPECT_EQ(*items[0].icon, (model::IconRef{as_text(data / "files" / "001_shared.ico"), 2}));
+  EXPECT_EQ(std::get<model::BackgroundImage>(restored->settings.background).path,
+            as_text(data / "pictures" / "002_shared.ico"))
+      << "the icon and the background of one path are two sources";
+  EXPECT_EQ(background(1), as_text(data / "pictures" / "003_photo.jpg"));
+  EXPECT_EQ(file_bytes(data / "pictures" / "003_photo.jpg"), jpeg(3));
+  EXPECT_EQ(items[1].icon->file, at("a/fake.ico"));
+  EXPECT_EQ(background(2), at("a/notes.jfif"));
+  EXPECT_EQ(background(3), at("a/big.jpg"));
+  EXPECT_THAT(files_under(data), ElementsAre("files/001_shared.ico", "pictures/002_shared.ico",
+                                             "pictures/003_photo.jpg"));
+}
+
+// A restore spends at most its total on reading and inflating; the backup
+// stores what fits in it and lists the rest, so that its restore succeeds.
+TEST_F(BackupFiles, WhatWouldTakeARestorePastItsTotalIsLeftOutAndListed) {
+  model::Config config = model::first_run_config();
+  fs::create_directories(root / "pictures");
+  std::vector<std::string> pictures;
+  std::mt19937 random(5);
+  for (std::uint8_t i = 0; i < 6; ++i) {
+    std::vector<std::uint8_t> bytes = jpeg(i);
+    while (bytes.size() < 30'000) bytes.push_back(static_cast<std::uint8_t>(random()));
+    pictures.push_back(at("pictures/" + std::to_string(i) + ".jpg"));
+    write_file(as_path(pictures.back()), bytes);
+  }
+  // Room for about three of them.
+  const zip::ReadLimits restore{64u << 20, zip::OPEN_COST + 200'000};
+  const std::string archive = at("b.zip");
+  const auto outcome =
+      backup::write_backup(config, at("pictures"), archive, "t", platform, {}, restore);
+  ASSERT_TRUE(outcome) << outcome.error();
+  ASSERT_FALSE(outcome->empty());
+  ASSERT_LT(outcome->size(), pictures.size());
+  EXPECT_THAT(*outcome, testing::ElementsAreArray(pictures.end() - static_cast<std::ptrdiff_t>(outcome->size()),
+                                                  pictures.end()));
+  const auto restored = backup::read_backup(archive, at("data"), platform, restore);
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_EQ(files_under(root / "data" / "pictures").size(), pictures.size() - outcome->size());
+}
+
 // --- Archives that are no backup ----------------------------------------------
 
 TEST_F(BackupFiles, WhatIsNoReadableBackupIsRefusedBeforeAnythingIsWritten) {
@@ -273,6 +353,20 @@ TEST_F(BackupFiles, WhatIsNoReadableBackupIsRefusedBeforeAnythingIsWritten) {
                               test::CraftedEntry::deflated(manifest.first, manifest.second),
                               test::CraftedEntry::deflated(icon.first, test::one_colour_ico(2))}));
   const std::string not_a_backup(backup::NOT_A_BACKUP);
+  const std::vector<std::uint8_t> zeros(64u << 20, 0);
+  std::vector<test::CraftedEntry> one_bomb = {
+      {"files/001_own.ico", test::raw_deflate(zeros, 9), test::crc_of(zeros),
+       static_cast<std::uint32_t>(zeros.size()), 8, 0},
+      test::CraftedEntry::deflated(config_json.first, config_json.second),
+      test::CraftedEntry::deflated(manifest.first, manifest.second)};
+  for (int i = 0; i < 200; ++i) {
+    test::CraftedEntry again = one_bomb[0];
+    again.name = "files/" + std::to_string(i) + ".ico";
+    again.at = 0;
+    one_bomb.push_back(std::move(again));
+  }
+  const std::string shared_bomb = at("in/shared-bomb.zip");
+  write_file(as_path(shared_bomb), test::craft_zip(one_bomb));
 
   struct Case {
     const char* what;
@@ -292,6 +386,7 @@ TEST_F(BackupFiles, WhatIsNoReadableBackupIsRefusedBeforeAnythingIsWritten) {
       {"more records than an archive holds",
        archive_of(Entries{icon, config_json, manifest_text(too_many)}), not_a_backup},
       {"one entry twice", twice, not_a_backup},
+      {"200 entries sharing one bomb", shared_bomb, not_a_backup},
       {"another program's", backup_of(other, config, {icon}), not_a_backup},
       {"a newer format", backup_of(newer, config, {icon}),
        "新しい版の Vorlapan で作られたバックアップです(形式 2)"},
@@ -315,6 +410,36 @@ TEST_F(BackupFiles, WhatIsNoReadableBackupIsRefusedBeforeAnythingIsWritten) {
   // The good parts together do restore.
   EXPECT_TRUE(backup::read_backup(archive_of(Entries{icon, config_json, manifest}), as_text(data),
                                   platform));
+}
+
+// Entries that inflate far and then fail spend the restore's total all the
+// same; past it the archive is refused, not read on entry after entry.
+TEST_F(BackupFiles, ARestoreThatWouldInflatePastItsTotalIsRefused) {
+  const std::vector<std::uint8_t> zeros(8u << 20, 0);
+  backup::Manifest manifest = manifest_of({});
+  model::Config config = model::first_run_config();
+  std::vector<test::CraftedEntry> crafted;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string entry = "files/00" + std::to_string(i) + "_bomb.ico";
+    manifest.icons.push_back({"C:\\" + std::to_string(i) + ".ico", 0, entry, true});
+    config.library.tabs[0].items.push_back(tile("C:\\" + std::to_string(i) + ".ico"));
+    crafted.push_back({entry, test::raw_deflate(zeros, 9), test::crc_of(zeros) ^ 1,
+                       static_cast<std::uint32_t>(zeros.size()), 8, 0});
+  }
+  manifest.icons.push_back({"C:\\own.ico", 0, "files/005_own.ico", true});
+  crafted.push_back(test::CraftedEntry::deflated("files/005_own.ico", test::one_colour_ico(1)));
+  crafted.push_back(test::CraftedEntry::deflated("config.json", test::bytes_of(model::config_to_json(config))));
+  crafted.push_back(test::CraftedEntry::deflated("manifest.json", test::bytes_of(backup::manifest_to_json(manifest))));
+  const std::string archive = at("in/bombs.zip");
+  write_file(as_path(archive), test::craft_zip(crafted));
+
+  const fs::path data = root / "data";
+  const auto refused = backup::read_backup(archive, as_text(data), platform, {64u << 20, 20u << 20});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), backup::NOT_A_BACKUP);
+  EXPECT_THAT(files_under(data), IsEmpty());
+  EXPECT_TRUE(backup::read_backup(archive, as_text(data), platform, {64u << 20, 40u << 20}))
+      << "within a larger total the bombs are only absent";
 }
 
 // --- Hostile entries ------------------------------------------------------------

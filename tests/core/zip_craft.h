@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ struct CraftedEntry {
   std::uint32_t size = 0;  // as stated
   std::uint16_t method = 8;
   std::uint16_t flags = 0;
+  // When set, the directory states this offset of the local header and
+  // nothing of the entry is written before the directory: its bytes are
+  // another entry's, or lie within them.
+  std::optional<std::uint32_t> at = std::nullopt;
 
   // A deflated entry stating its true size and checksum.
   static CraftedEntry deflated(std::string name, std::span<const std::uint8_t> content,
@@ -69,7 +74,7 @@ inline void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 inline std::vector<std::uint8_t> craft_zip(const std::vector<CraftedEntry>& entries) {
   std::vector<std::uint8_t> out, directory;
   for (const CraftedEntry& e : entries) {
-    const auto offset = static_cast<std::uint32_t>(out.size());
+    const auto offset = e.at.value_or(static_cast<std::uint32_t>(out.size()));
     auto header = [&](std::vector<std::uint8_t>& h, bool central) {
       put32(h, central ? 0x02014B50 : 0x04034B50);
       if (central) put16(h, 20);
@@ -90,8 +95,10 @@ inline std::vector<std::uint8_t> craft_zip(const std::vector<CraftedEntry>& entr
       }
       h.insert(h.end(), e.name.begin(), e.name.end());
     };
-    header(out, false);
-    out.insert(out.end(), e.stored.begin(), e.stored.end());
+    if (!e.at) {
+      header(out, false);
+      out.insert(out.end(), e.stored.begin(), e.stored.end());
+    }
     header(directory, true);
   }
   const auto directory_at = static_cast<std::uint32_t>(out.size());

@@ -271,4 +271,82 @@ TEST(ZipReader, StopsAtTheTotalReadAcrossEntries) {
   EXPECT_FALSE(archive->read("a")) << "nothing more once the total is spent";
 }
 
+// One bomb behind many directory records is many bombs for the price of
+// one; entries sharing bytes are refused before any of them is inflated.
+TEST(ZipReader, RefusesEntriesThatShareBytesBeforeInflatingAny) {
+  const std::vector<std::uint8_t> zeros(64u << 20, 0);
+  CraftedEntry bomb{"bomb", test::raw_deflate(zeros, 9), test::crc_of(zeros),
+                    static_cast<std::uint32_t>(zeros.size()), 8, 0};
+  std::vector<CraftedEntry> shared = {bomb};
+  for (int i = 1; i < 200; ++i) {
+    CraftedEntry copy = bomb;
+    copy.name = "bomb" + std::to_string(i);
+    copy.at = 0;
+    shared.push_back(std::move(copy));
+  }
+  // An entry whose header and data lie inside the (stored) data of another.
+  const std::vector<std::uint8_t> inner = craft_zip({CraftedEntry::deflated("inner", content(10))});
+  const std::size_t inner_bytes = 30 + 5 + test::raw_deflate(content(10)).size();
+  std::vector<std::uint8_t> outer = content(100);
+  outer.insert(outer.end(), inner.begin(), inner.begin() + inner_bytes);
+  CraftedEntry inside = CraftedEntry::deflated("inner", content(10));
+  inside.at = 30 + 5 + 100;
+  const auto nested = craft_zip({CraftedEntry::stored_as_is("outer", outer), inside});
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"200 entries at one bomb", craft_zip(shared)},
+      {"an entry inside another", nested},
+  };
+  for (const Case& c : cases) {
+    MemoryArchive source(c.bytes);
+    EXPECT_FALSE(open(source)) << c.what;
+  }
+  MemoryArchive one(craft_zip({bomb, CraftedEntry::stored_as_is("outer", outer)}));
+  auto archive = open(one);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->read("bomb"), zeros) << "each alone is an entry like any other";
+  EXPECT_EQ(archive->read("outer"), outer);
+}
+
+// What an entry that fails inflated still counts: a checksum found wrong at
+// its end does not give its bytes back, and the total once spent stays so.
+TEST(ZipReader, ChargesWhatFailingEntriesInflated) {
+  const std::vector<std::uint8_t> zeros(8u << 20, 0);
+  std::vector<CraftedEntry> entries;
+  for (int i = 0; i < 3; ++i)
+    entries.push_back({"bad" + std::to_string(i), test::raw_deflate(zeros, 9), test::crc_of(zeros) ^ 1,
+                       static_cast<std::uint32_t>(zeros.size()), 8, 0});
+  entries.push_back(CraftedEntry::deflated("ok", content()));
+  MemoryArchive source(craft_zip(entries));
+  auto archive = open(source, zip::ReadLimits{64u << 20, 20u << 20});
+  ASSERT_TRUE(archive);
+  EXPECT_TRUE(archive->read("ok"));
+  EXPECT_FALSE(archive->exhausted());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(archive->read("bad" + std::to_string(i)));
+  EXPECT_TRUE(archive->exhausted());
+  EXPECT_FALSE(archive->read("ok")) << "nothing more once the total is spent";
+}
+
+// The writer's reckoning of what its entries cost a reader holds.
+TEST(ZipReader, AnArchiveOfTheWriterCostsNoMoreThanItsReckoning) {
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries = {
+      {"files/001_a.ico", content(70'000)}, {"files/002_夜.jpg", content(3)}, {"config.json", {}}};
+  MemorySink sink;
+  zip::Writer writer(sink);
+  std::uint64_t reckoned = zip::OPEN_COST;
+  for (const auto& [name, bytes] : entries) {
+    ASSERT_TRUE(writer.add(name, bytes));
+    reckoned += zip::read_cost(name.size(), bytes.size());
+  }
+  ASSERT_TRUE(writer.finish());
+  MemoryArchive source(sink.bytes());
+  auto archive = open(source, zip::ReadLimits{64u << 20, reckoned});
+  ASSERT_TRUE(archive);
+  for (const auto& [name, bytes] : entries) EXPECT_EQ(archive->read(name), bytes) << name;
+  EXPECT_FALSE(archive->exhausted());
+}
+
 }  // namespace

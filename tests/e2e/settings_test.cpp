@@ -586,6 +586,54 @@ TEST_F(E2eSettingsBackup, ABackupMadeFromTheDialogIsRestoredFromIt) {
   EXPECT_TRUE(path_exists(data_file(L"config.before-restore.json")));
 }
 
+// Two backups on one day under the proposed name: the file dialog asks
+// before the first is replaced, and once that is answered Yes the archive
+// is the second backup, of the configuration as saved since.
+TEST_F(E2eSettingsBackup, ASecondBackupOfTheDayReplacesTheFirstOnceAskedAndAnswered) {
+  const std::filesystem::path archive = temp_file(L"vorlapan-twice.zip");
+  auto dialog = open_settings(3);
+  ASSERT_TRUE(dialog);
+  dialog->click(IDC_SET_BACKUP);
+  ASSERT_TRUE(choose_file(archive));
+  EXPECT_EQ(take_box(), "バックアップしました");
+  ASSERT_TRUE(wait_until([&] { return dialog->enabled(IDOK); }));
+  dialog->set_text(IDC_SET_GAP, "9");
+  ASSERT_TRUE(press_ok(*dialog));
+
+  dialog = open_settings(3);
+  ASSERT_TRUE(dialog);
+  dialog->click(IDC_SET_BACKUP);
+  const auto files = wait_file_dialog();
+  ASSERT_TRUE(files);
+  SendMessageW(file_name_edit(*files), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(archive.wstring().c_str()));
+  PostMessageW(files->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  // The system's question, over the file dialog.
+  std::optional<MessageBoxInfo> question;
+  wait_until([&] {
+    for (MessageBoxInfo& box : message_boxes(program_->id()))
+      if (box.hwnd != files->hwnd() && GetDlgItem(box.hwnd, IDYES)) question = std::move(box);
+    return question.has_value();
+  });
+  ASSERT_TRUE(question) << "no question before the file is replaced";
+  PostMessageW(question->hwnd, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+  ASSERT_TRUE(wait_dialog_closed(*files));
+  EXPECT_EQ(take_box(), "バックアップしました");
+
+  const auto bytes = read_file(archive);
+  ASSERT_TRUE(bytes);
+  test::MemoryArchive source(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+  auto read = zip::Archive::open(source);
+  ASSERT_TRUE(read);
+  const auto text = read->read("config.json");
+  ASSERT_TRUE(text);
+  const auto backed_up = model::config_from_json(std::string(text->begin(), text->end()));
+  ASSERT_TRUE(backed_up) << backed_up.error();
+  EXPECT_EQ(backed_up->settings.tile_gap, 9) << "the archive is the second backup";
+  dialog->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*dialog));
+}
+
 // Archives that are no backup of this program: each is refused with its
 // text over the dialog, which stays open with its edits, and config.json is
 // untouched. Answering No to the question opens no file dialog.

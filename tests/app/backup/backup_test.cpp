@@ -133,6 +133,42 @@ TEST_F(BackupThreads, AnotherUsersEmptyDataFolderGetsEveryIconAndPictureAndEachD
   EXPECT_FALSE(fs::exists(bob_data / L"config.json"));
 }
 
+std::vector<std::uint8_t> bytes_at(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Icons restored into a data folder that already holds files of their names
+// take the next free names, and the files there stay as they were.
+TEST_F(BackupThreads, IconsRestoredBesideFilesOfTheirNamesTakeFreeNames) {
+  write_file(root / L"alice" / L"own.ico", own_ico());
+  model::Config config = model::first_run_config();
+  config.library.tabs[0].items = {tile(utf8(root / L"alice" / L"own.ico"), 0),
+                                  tile("%SystemRoot%\\System32\\shell32.dll", 3)};
+  backup::WinPlatform platform;
+  const fs::path archive = root / L"b.zip";
+  const auto written = backup::write_backup(config, utf8(root / L"none"), utf8(archive), "t", platform);
+  ASSERT_TRUE(written) << written.error();
+  ASSERT_THAT(*written, testing::IsEmpty());
+
+  const fs::path files = root / L"data" / L"files";
+  const std::vector<std::uint8_t> held = {'h', 'e', 'l', 'd'};
+  for (const wchar_t* name : {L"001_own.ico", L"001_OWN_2.ico", L"002_shell32_3.ico"})
+    write_file(files / name, held);
+  const auto restored = backup::read_backup(utf8(archive), utf8(root / L"data"), platform);
+  ASSERT_TRUE(restored) << restored.error();
+  const auto& items = restored->library.tabs[0].items;
+  EXPECT_EQ(items[0].icon->file, utf8(files / L"001_own_3.ico"));
+  EXPECT_EQ(items[1].icon->file, utf8(files / L"002_shell32_3_2.ico"));
+  EXPECT_EQ(bytes_at(files / L"001_own_3.ico"), own_ico());
+  for (const wchar_t* name : {L"001_own.ico", L"001_OWN_2.ico", L"002_shell32_3.ico"})
+    EXPECT_EQ(bytes_at(files / name), held) << utf8(files / name);
+  for (const model::Item& item : items) {
+    const auto image = icons::item_icon(item, 32);
+    EXPECT_TRUE(image && image->width > 0) << item.icon->file;
+  }
+}
+
 TEST_F(BackupThreads, HostileEntriesLandOnlyInTheFoldersAndNeverOnADevice) {
   const std::vector<std::uint8_t> ico = own_ico();
   const std::vector<std::uint8_t> executable = {'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0};

@@ -13,9 +13,12 @@
 
 #include "app/backup/backup.h"
 #include "app/dialogs/settings_ids.h"
+#include "app/store.h"
 #include "app/win/util.h"
 #include "app/win/text.h"
+#include "core/backup.h"
 #include "tests/app/support.h"
+#include "tests/core/zip_craft.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ struct Script {
   std::vector<std::function<bool()>> steps;
   std::size_t next = 0;
   std::vector<std::string> boxes;  // the texts of the boxes answered
+  // Past it the dialog is cancelled, so that a step never met fails the
+  // test instead of leaving the dialog open for good.
+  ULONGLONG give_up = GetTickCount64() + 120'000;
 };
 Script* running_script = nullptr;
 
@@ -68,10 +74,17 @@ std::string box_text(HWND box) {
 
 void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
   Script& script = *running_script;
-  // Any box of the program is read and closed first.
+  // Any box of the program is read and closed first; a question is
+  // answered Yes.
   if (const HWND box = own_window(L"Vorlapan")) {
     script.boxes.push_back(box_text(box));
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    const int answer = GetDlgItem(box, IDYES) ? IDYES : IDOK;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    return;
+  }
+  if (GetTickCount64() > script.give_up) {
+    if (const HWND dialog = own_window(L"設定"))
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return;
   }
   if (script.next < script.steps.size() && script.steps[script.next]()) ++script.next;
@@ -153,6 +166,108 @@ model::Config slow_config() {
   return config;
 }
 
+// Types the path into the file dialog over the settings dialog and confirms
+// it; false while there is no such dialog yet.
+bool choose_file(HWND dialog, const fs::path& path) {
+  const HWND files = own_window(L"", 1148);
+  if (!files || files == dialog) return false;
+  HWND field = FindWindowExW(GetDlgItem(files, 1148), nullptr, L"ComboBox", nullptr);
+  field = FindWindowExW(field ? field : GetDlgItem(files, 1148), nullptr, L"Edit", nullptr);
+  if (!field) return false;
+  SetWindowTextW(field, path.wstring().c_str());
+  PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return true;
+}
+
+// A backup whose restore takes a while: icons that inflate to 64 MiB each
+// and are none, until the restore's total is spent and the archive refused.
+void write_slow_restore(const fs::path& path, const model::Config& config) {
+  const std::vector<std::uint8_t> zeros(64u << 20, 0);
+  const std::vector<std::uint8_t> deflated = test::raw_deflate(zeros, 9);
+  const std::uint32_t crc = test::crc_of(zeros);
+  backup::Manifest manifest{1, "Vorlapan", "1.3.0", "t", {}, {}};
+  std::vector<test::CraftedEntry> entries;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "files/" + std::to_string(i) + "_i.ico";
+    manifest.icons.push_back({"C:\\i.ico", 0, name, true});
+    entries.push_back({name, deflated, crc, static_cast<std::uint32_t>(zeros.size()), 8, 0});
+  }
+  entries.push_back(test::CraftedEntry::deflated("config.json",
+                                                 test::bytes_of(model::config_to_json(config))));
+  entries.push_back(test::CraftedEntry::deflated(
+      "manifest.json", test::bytes_of(backup::manifest_to_json(manifest))));
+  const std::vector<std::uint8_t> bytes = test::craft_zip(entries);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, bytes.size());
+}
+
+// While a backup or a restore runs, OK, バックアップ and リストア are greyed,
+// so that no second one starts; once it is done all three are usable again.
+TEST_F(SettingsDialog, WhileABackupOrARestoreRunsOkAndBothButtonsAreGreyed) {
+  const model::Config config = slow_config();
+  const fs::path restore_from = dir_ / L"slow.zip";
+  write_slow_restore(restore_from, model::first_run_config());
+  struct Case {
+    const char* what;
+    int button;
+    fs::path file;
+    std::vector<std::string> boxes;  // how the boxes' texts begin
+  };
+  const Case cases[] = {
+      {"backup", IDC_SET_BACKUP, dir_ / L"b.zip", {"バックアップしました"}},
+      {"restore", IDC_SET_RESTORE, restore_from,
+       {"今の設定を、選んだバックアップの内容で置き換えます。よろしいですか?",
+        std::string(backup::NOT_A_BACKUP)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script_ = Script{};
+    HWND dialog = nullptr;
+    std::vector<bool> while_busy, after;
+    const auto enabled = [&] {
+      std::vector<bool> states;
+      for (int id : {IDOK, IDC_SET_BACKUP, IDC_SET_RESTORE})
+        states.push_back(IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE);
+      return states;
+    };
+    script_.steps = {
+        [&] {
+          dialog = own_window(L"設定");
+          if (dialog) PostMessageW(GetDlgItem(dialog, c.button), BM_CLICK, 0, 0);
+          return dialog != nullptr;
+        },
+        [&] { return choose_file(dialog, c.file); },
+        [&] {
+          if (IsWindowEnabled(GetDlgItem(dialog, IDOK))) return false;
+          while_busy = enabled();
+          return true;
+        },
+        [&] {
+          // Done once its outcome has been told.
+          if (script_.boxes.size() < c.boxes.size()) return false;
+          after = enabled();
+          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+          return true;
+        },
+    };
+    const settings::SettingsOutcome outcome = run(config, 3);
+    EXPECT_TRUE(std::holds_alternative<settings::Cancelled>(outcome));
+    ASSERT_EQ(script_.next, script_.steps.size()) << "the dialog never got busy and done";
+    EXPECT_EQ(while_busy, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(after, (std::vector<bool>{true, true, true}));
+    ASSERT_EQ(script_.boxes.size(), c.boxes.size());
+    for (std::size_t i = 0; i < c.boxes.size(); ++i)
+      EXPECT_TRUE(script_.boxes[i].starts_with(c.boxes[i])) << script_.boxes[i];
+  }
+  // The refused restore made the data folder's (empty) icon folder.
+  std::error_code ignored;
+  fs::remove(store::config_dir() / L"files", ignored);
+}
+
 // キャンセル while a backup runs closes the dialog at once, and the backup's
 // outcome is told all the same: by the dialog when it came first, otherwise
 // it reaches the owner. It is never lost, nor told twice.
@@ -166,16 +281,7 @@ TEST_F(SettingsDialog, ClosingWhileABackupRunsHandsItsOutcomeToTheOwner) {
         if (dialog) PostMessageW(GetDlgItem(dialog, IDC_SET_BACKUP), BM_CLICK, 0, 0);
         return dialog != nullptr;
       },
-      [&] {
-        const HWND files = own_window(L"", 1148);
-        if (!files || files == dialog) return false;
-        HWND field = FindWindowExW(GetDlgItem(files, 1148), nullptr, L"ComboBox", nullptr);
-        field = FindWindowExW(field ? field : GetDlgItem(files, 1148), nullptr, L"Edit", nullptr);
-        if (!field) return false;
-        SetWindowTextW(field, archive.wstring().c_str());
-        PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        return true;
-      },
+      [&] { return choose_file(dialog, archive); },
       [&] {
         if (IsWindowEnabled(GetDlgItem(dialog, IDOK))) return false;
         cancelled_busy = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)) != FALSE;
