@@ -255,6 +255,17 @@ std::string take_chars(std::string_view s, std::size_t n) {
   return std::string(s.substr(0, end));
 }
 
+std::string_view take_utf16_units(std::string_view s, std::size_t units) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; end < s.size();) {
+    const Decoded d = decode_at(s, end);
+    taken += d.ch > 0xFFFF ? 2 : 1;
+    if (taken > units) break;
+    end += d.size;
+  }
+  return s.substr(0, end);
+}
+
 std::string name_key(std::string_view s) {
   std::string key;
   key.reserve(s.size());
