@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "core/text.h"
+
 namespace render {
 
 RectF to_rect_f(const layout::Rect& rect) {
@@ -180,6 +182,10 @@ std::optional<std::size_t> name_units_shown(std::span<const std::uint32_t> line_
   const std::size_t first_lines =
       std::accumulate(line_lengths.begin(), line_lengths.begin() + MAX_NAME_LINES, std::size_t{0});
   return std::min(name_units, first_lines);
+}
+
+std::string_view laid_out_part(std::string_view text) {
+  return text::take_utf16_units(text, MAX_LAID_OUT_UNITS);
 }
 
 RectF band_rect(const RectF& shape, float text_top, float text_height, float pad) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/layout.h"
 #include "core/model.h"
@@ -134,6 +135,15 @@ struct LayerPart {
 LayerPart layer_part(const layout::Rect& tile, layout::Point at, layout::Size size);
 
 inline constexpr std::size_t MAX_NAME_LINES = 3;
+
+// How much of a text is laid out: a tile's three lines, a list line, a tab
+// header and the top bar never show more, and a layout of a text of some
+// 100,000 units can end the thread that makes it.
+inline constexpr std::size_t MAX_LAID_OUT_UNITS = 1000;
+
+// The start of `text` that is laid out, cut between characters (a view into
+// `text`).
+std::string_view laid_out_part(std::string_view text);
 
 // How many UTF-16 units of a name stay when its layout has more than three
 // lines (each length counts its trailing blanks and line break); none when

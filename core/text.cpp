@@ -255,17 +255,23 @@ std::string take_chars(std::string_view s, std::size_t n) {
   return std::string(s.substr(0, end));
 }
 
-std::string take_edit_units(std::string_view s, std::size_t units) {
+std::string_view take_utf16_units(std::string_view s, std::size_t units) {
   std::size_t end = 0;
   for (std::size_t taken = 0; end < s.size();) {
     const Decoded d = decode_at(s, end);
-    taken += d.ch >= 0x10000 ? 2 : 1;
+    taken += d.ch > 0xFFFF ? 2 : 1;
     if (taken > units) break;
     end += d.size;
   }
+  return s.substr(0, end);
+}
+
+std::string take_edit_units(std::string_view s, std::size_t units) {
+  std::string_view kept = take_utf16_units(s, units);
   // A CR whose LF did not fit would end the text in half a line end.
-  if (end > 0 && end < s.size() && s[end - 1] == '\r' && s[end] == '\n') --end;
-  return std::string(s.substr(0, end));
+  if (!kept.empty() && kept.size() < s.size() && kept.back() == '\r' && s[kept.size()] == '\n')
+    kept.remove_suffix(1);
+  return std::string(kept);
 }
 
 std::string name_key(std::string_view s) {

@@ -72,6 +72,12 @@ std::string crlf_to_lf(std::string_view s);
 // The first `n` characters of `s` (all of them when it has fewer).
 std::string take_chars(std::string_view s, std::size_t n);
 
+// The longest start of `s` made of whole characters that takes at most
+// `units` UTF-16 units (a view into `s`): a character above U+FFFF takes two,
+// so a surrogate pair is never split; a byte read as U+FFFD takes one, as it
+// does once converted.
+std::string_view take_utf16_units(std::string_view s, std::size_t units);
+
 // The longest start of `s` that an edit control limited to `units` UTF-16
 // units holds, with no character and no CR LF split.
 std::string take_edit_units(std::string_view s, std::size_t units);

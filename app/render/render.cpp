@@ -618,7 +618,7 @@ void draw_text(ID2D1RenderTarget* target, std::string_view text, IDWriteTextForm
                const layout::Rect& rect, model::Color color) {
   const auto brush = solid(target, color);
   if (!brush || !format) return;
-  const std::wstring wide = win::to_utf16(text);
+  const std::wstring wide = win::to_utf16(laid_out_part(text));
   const D2D1_RECT_F r = rect_f(rect);
   // The clip option alone is not honoured everywhere (Wine draws past the
   // box); the explicit clip keeps the text inside on every Direct2D.
@@ -631,7 +631,7 @@ void draw_text_shadowed(ID2D1RenderTarget* target, IDWriteFactory* dwrite, std::
                         IDWriteTextFormat* format, const layout::Rect& rect, model::Color color,
                         model::Color shadow) {
   if (!format) return;
-  const std::wstring wide = win::to_utf16(text);
+  const std::wstring wide = win::to_utf16(laid_out_part(text));
   const float width = static_cast<float>(std::int64_t{rect.right} - rect.left);
   const float height = static_cast<float>(std::int64_t{rect.bottom} - rect.top);
   win::ComPtr<IDWriteTextLayout> text_layout;

@@ -323,7 +323,7 @@ std::optional<NameKey> name_key(const model::Item& item, const model::FontSpec& 
     return std::nullopt;
   // The room is that of a Normal frame in every state, so that a name does
   // not move when the tile is hovered.
-  return NameKey{item.name,
+  return NameKey{std::string(laid_out_part(item.name)),
                  render::name_font(style, name_font, layout),
                  name_line(style, display.name_line),
                  style.halign,

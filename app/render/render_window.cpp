@@ -354,7 +354,7 @@ CellShown cell_shown(const Frame& f, const CellItems& cells, std::uint16_t row,
   const CellState state = cell_state(f.in, row, col, item != nullptr);
   CellShown shown{item != nullptr, {}, {}, {}, 0, state.state, state.frame};
   if (!item) return shown;
-  shown.name = item->name;
+  shown.name = laid_out_part(item->name);
   shown.style = item->style;
   if (model::effective_look(item->style, f.in.tile_display.tile_look).show_icon) {
     const std::uint32_t size = icons::tile_icon_size(f.layout, item->style);
@@ -369,7 +369,8 @@ LineShown line_shown(const Frame& f, const CellItems& cells, std::size_t j) {
   const auto [row, col] = f.in.list_order[j];
   const model::Item* item = item_at(cells, row, col);
   if (!item) return {};
-  return {edit::join_lines(item->name), {icon_for(f, *item, f.in.list_icon_px)},
+  return {std::string(laid_out_part(edit::join_lines(item->name))),
+          {icon_for(f, *item, f.in.list_icon_px)},
           is_hot(f.in, row, col), holds(f.in.selected, row, col)};
 }
 

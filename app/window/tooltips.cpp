@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/win/text.h"
+#include "core/text.h"
 #include "app/window/window.h"
 
 namespace tooltip {
@@ -10,6 +11,9 @@ namespace {
 
 constexpr int MAX_TIP_WIDTH = 600;
 constexpr int INITIAL_DELAY_MS = 2000;
+// Wrapped at 600 pixels a tip of this many units is taller than a screen
+// already; the control lays out whatever it is given, however long.
+constexpr std::size_t MAX_TIP_UNITS = 4096;
 
 TTTOOLINFOW tool_info(HWND main_window, UINT_PTR id) {
   TTTOOLINFOW info{};
@@ -122,7 +126,7 @@ void on_tooltip_text(WindowState& state, NMTTDISPINFOW& info) {
   if (!shown_as_list(state))
     if (const auto cell = tooltip::cell_of_tool(info.hdr.idFrom, state.config.library.cols))
       if (const auto tile = clone_tile_at(state, cell->row, cell->col)) tip = tile->tip;
-  state.tooltip_text = win::to_utf16(tip);
+  state.tooltip_text = win::to_utf16(text::take_utf16_units(tip, tooltip::MAX_TIP_UNITS));
   info.lpszText = state.tooltip_text.data();
 }
 

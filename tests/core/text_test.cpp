@@ -251,6 +251,35 @@ TEST(TextTakeChars, CountsCharactersNotBytes) {
   EXPECT_EQ(text::take_chars("あいうえお", 3).size(), 9u);
 }
 
+TEST(TextTakeUtf16Units, CutsOnACharacterBoundaryWithinTheUnits) {
+  struct Case {
+    std::string_view input;
+    std::size_t units;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"あいうえお", 3, "あいう"},
+      {"あいうえお", 99, "あいうえお"},
+      {"abc", 0, ""},
+      {"", 4, ""},
+      {"a😀b", 3, "a😀"},
+      {"a😀b", 2, "a"},  // the pair would end past the units: it stays out whole
+      {"😀😀", 1, ""},
+      {"😀😀", 4, "😀😀"},
+      {"ÿ"
+       "ab",
+       2,
+       "ÿ"
+       "a"},                      // an invalid byte becomes one U+FFFD
+      {"að", 3, "að"},  // a cut-off sequence counts byte by byte
+  };
+  for (const Case& c : cases) {
+    const std::string_view taken = text::take_utf16_units(c.input, c.units);
+    EXPECT_EQ(taken, c.expected) << hex(c.input) << " units=" << c.units;
+    EXPECT_EQ(taken.data(), c.input.data());
+  }
+}
+
 // --- Trimming ------------------------------------------------------------------
 
 TEST(TextTrimDotsSpaces, RemovesAnyMixOfDotsAndBlanksAtTheEnds) {

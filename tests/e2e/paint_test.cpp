@@ -348,6 +348,51 @@ TEST_F(E2ePaint, FontSizesFromTinyToTheFloatLimitStartShowAndPaint) {
   }
 }
 
+// A name, a tip, a tab name and a target of a megabyte each, as a restored
+// backup or a hand-edited config.json may plant them: the program starts,
+// shows and paints its window in tiles and in a list, names the tile in the
+// top bar and shows its tip, and answers afterwards.
+TEST_F(E2ePaint, TextsOfAMegabyteStartShowAndPaintInTilesAndInAList) {
+  // Five UTF-16 units a round, the last two a surrogate pair, after one unit.
+  std::string huge = "a";
+  while (huge.size() < (std::size_t{1} << 20)) huge += "名前 😀";
+  for (const model::View view : {model::View::tile, model::View::list}) {
+    const bool list = view == model::View::list;
+    SCOPED_TRACE(list ? "list" : "tiles");
+    config_ = paint_config(model::Theme::light);
+    config_.library.tabs[0].name = huge;
+    config_.library.tabs[0].view = view;
+    model::Item& named = config_.library.tabs[0].items[1];
+    named.name = huge;
+    named.tip = huge;
+    named.target = "https://example.invalid/" + std::string(std::size_t{1} << 20, 'x');
+    ASSERT_TRUE(move_cursor(2, 2));
+    start_shown();
+    ASSERT_FALSE(HasFatalFailure()) << "the window shows";
+    settle(list ? "list" : "tiles");
+    if (!list) {
+      EXPECT_TRUE(near_colour(interior(0, 0), TILE_BG, 8)) << hex(interior(0, 0));
+      EXPECT_GT(name_pixels(0, 1, 0xFFFFFF), 20) << "the long name is drawn in white";
+    }
+    const std::vector<std::optional<std::uint32_t>> title = top_bar_row();
+    const POINT p = list ? screen_point(layout::list_entry_rect(metrics(), 1, 2)) : cell_point(0, 1);
+    ASSERT_TRUE(move_cursor(p.x, p.y));
+    EXPECT_TRUE(wait_until([&] { return top_bar_row() != title; }))
+        << "the top bar names the tile under the pointer";
+    if (!list) {
+      std::optional<std::string> tip;
+      EXPECT_TRUE(wait_until([&] { return (tip = shown_tip(program_->id())).has_value(); }))
+          << "no tip after resting on the tile";
+      EXPECT_TRUE(tip && !tip->empty() && huge.starts_with(*tip)) << "the tip is the start of it";
+    }
+    settle(list ? "list hovered" : "tiles hovered");
+    ASSERT_TRUE(toggle_to(window_, false));
+    ASSERT_TRUE(show()) << "the window shows again";
+    EXPECT_TRUE(program_->running());
+    EXPECT_TRUE(message_boxes(program_->id()).empty()) << describe(message_boxes(program_->id()));
+  }
+}
+
 TEST_F(E2ePaint, AListTabShowsItsEntriesOnTheListPage) {
   config_ = paint_config(model::Theme::light);
   config_.library.tabs[0].view = model::View::list;

@@ -7,17 +7,6 @@
 namespace e2e {
 namespace {
 
-// The text of the program's tooltip while it is shown, else none.
-std::optional<std::string> shown_tip(DWORD process_id) {
-  const HWND tip = find_window(process_id, L"tooltips_class32");
-  if (!tip || !IsWindowVisible(tip)) return std::nullopt;
-  wchar_t text[512] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(tip, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                      1000, &copied);
-  return to_utf8(text);
-}
-
 class E2eTooltip : public LauncherTest {
  protected:
   void SetUp() override {
