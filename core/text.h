@@ -28,6 +28,12 @@ struct Decoded {
 // Reads the character that starts at byte `pos`; requires pos < s.size().
 Decoded decode_at(std::string_view s, std::size_t pos);
 
+// As decode_at, but a sequence that is broken or cut short reads as one
+// U+FFFD as long as the start of a well-formed sequence it holds (at least
+// one byte), as decoders count it: "E3 81" before the end is one U+FFFD, not
+// two. For text that is made valid, where the count of U+FFFD shows.
+Decoded decode_lossy_at(std::string_view s, std::size_t pos);
+
 // Appends `ch` as UTF-8; a surrogate or a value above U+10FFFF is written as
 // U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
@@ -35,8 +41,9 @@ void append_utf8(std::string& out, char32_t ch);
 // True when every byte of `s` belongs to a well-formed sequence.
 bool is_valid_utf8(std::string_view s);
 
-// `s` with every byte that does not start a well-formed sequence written as
-// U+FFFD, for text that leaves the core for good (a page's title and links).
+// `s` with every broken or cut sequence written as one U+FFFD
+// (decode_lossy_at), for text that leaves the core for good (a page's title
+// and links).
 std::string to_valid_utf8(std::string_view s);
 
 // ASCII-only letter case and letters: file extensions, schemes and program

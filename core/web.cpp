@@ -329,7 +329,7 @@ std::optional<std::string> clean_title(std::string_view s) {
   std::size_t chars = 0;
   bool space_before = false;
   for (std::size_t pos = 0; pos < s.size() && chars < MAX_TITLE_CHARS;) {
-    const text::Decoded d = text::decode_at(s, pos);
+    const text::Decoded d = text::decode_lossy_at(s, pos);
     pos += d.size;
     if (text::is_white_space(d.ch)) {
       space_before = !out.empty();

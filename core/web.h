@@ -70,8 +70,8 @@ std::optional<std::string_view> title_raw(std::string_view text, ScanCount* coun
 std::optional<std::string> title_from_raw(std::string_view raw, ScanCount* count = nullptr);
 
 // A text fit for a tile's name: words separated by single spaces, control
-// characters as U+FFFD, invalid UTF-8 as U+FFFD, at most MAX_TITLE_CHARS
-// characters. None when no word is left.
+// characters as U+FFFD, each broken UTF-8 sequence as one U+FFFD, at most
+// MAX_TITLE_CHARS characters. None when no word is left.
 std::optional<std::string> clean_title(std::string_view text);
 
 // The page's icon links in document order.

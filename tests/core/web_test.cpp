@@ -139,7 +139,7 @@ TEST(WebTitle, ShowsControlCharactersAndBadBytesAsReplacementCharacters) {
       {"<title>A&#0;B</title>", "A\uFFFDB"},
       {"<title>A\0B</title>"s, "A\uFFFDB"},
       {"<title>\x01x\x7F y&#x9F;</title>", "\uFFFDx\uFFFD y\uFFFD"},
-      {"<title>x\xFFy\xE3\x81</title>", "x\uFFFDy\uFFFD\uFFFD"},
+      {"<title>x\xFFy\xE3\x81</title>", "x\uFFFDy\uFFFD"},  // a cut sequence is one
       {"<title>a&#9;b&#x85;c</title>", "a b c"},  // control characters that are white space
   };
   for (const Case& c : cases) EXPECT_EQ(web::page_title(c.text), c.expected) << c.text;
@@ -225,7 +225,7 @@ TEST(WebIconLinks, AnHrefHoldingAControlCharacterGivesNoCandidate) {
 TEST(WebIconLinks, HrefsAreValidUtf8WhateverThePageHeld) {
   const auto links = web::icon_links("<link rel=icon href=\"/\xFF\xE3\x81.png\">");
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].href, "/\uFFFD\uFFFD\uFFFD.png");
+  EXPECT_EQ(links[0].href, "/\uFFFD\uFFFD.png");
 }
 
 // --- references and sizes ---------------------------------------------------
