@@ -111,8 +111,6 @@ void append_lower(std::string& out, char32_t ch, std::string_view raw) {
   out.append(raw);
 }
 
-bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
-
 // Calls visit(ch, raw bytes) for each character of `s`.
 template <typename Visit>
 void for_each_char(std::string_view s, Visit visit) {
@@ -219,6 +217,13 @@ bool is_white_space(char32_t ch) {
     default:
       return ch >= 0x2000 && ch <= 0x200A;
   }
+}
+
+bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
+
+bool is_invisible_format(char32_t ch) {
+  return (ch >= 0x200B && ch <= 0x200F) || (ch >= 0x202A && ch <= 0x202E) || ch == 0x2060 ||
+         (ch >= 0x2066 && ch <= 0x2069) || ch == 0xFEFF;
 }
 
 std::string_view trim(std::string_view s) {

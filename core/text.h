@@ -63,6 +63,16 @@ std::string to_ascii_lower(std::string_view s);
 // The Unicode White_Space property (U+3000 and U+00A0 included).
 bool is_white_space(char32_t ch);
 
+// The C0 and C1 control characters (U+0000 to U+001F, U+007F to U+009F).
+bool is_control(char32_t ch);
+
+// Invisible characters that change how the text around them shows: the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069), the zero-width characters and marks (U+200B to U+200F), the
+// word joiner U+2060 and the byte-order mark U+FEFF. A name holding them can
+// show as another: U+202E writes the rest of it backwards.
+bool is_invisible_format(char32_t ch);
+
 // `s` without Unicode white space at both ends (a view into `s`).
 std::string_view trim(std::string_view s);
 
