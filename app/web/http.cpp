@@ -250,6 +250,10 @@ std::optional<std::string> url_combine(std::string_view base, std::string_view r
     return std::nullopt;
   const std::wstring wide_base = win::to_utf16(base);
   const std::wstring wide_relative = win::to_utf16(relative);
+  // The resolved URL holds the reference, which alone leaves no room for the
+  // terminator. Asked all the same, Wine's UrlCombineW gives success and a
+  // cut URL: the base's folder.
+  if (wide_relative.size() >= URL_BUFFER_UNITS) return std::nullopt;
   std::vector<wchar_t> buffer(URL_BUFFER_UNITS, L'\0');
   DWORD length = URL_BUFFER_UNITS;
   if (FAILED(UrlCombineW(wide_base.c_str(), wide_relative.c_str(), buffer.data(), &length, 0)))

@@ -37,8 +37,8 @@ std::optional<HttpResponse> http_get(std::string_view url, std::size_t max_bytes
                                      Deadline deadline = NO_DEADLINE);
 
 // The reference resolved against the base URL by the system (UrlCombineW);
-// none when it fails, the result does not fit 4096 UTF-16 units, or either
-// text holds a NUL.
+// none when it fails, the result does not fit 4096 UTF-16 units (also when
+// the reference alone does not), or either text holds a NUL.
 std::optional<std::string> url_combine(std::string_view base, std::string_view relative);
 
 }  // namespace web

@@ -236,6 +236,21 @@ TEST(WebUrlCombine, ResolvesLinksAgainstThePage) {
     EXPECT_EQ(web::url_combine(c.base, c.relative), c.expected) << c.base << " + " << c.relative;
 }
 
+// Wine's UrlCombineW gives the base's folder for such a reference, as if it
+// had succeeded.
+TEST(WebUrlCombine, GivesNothingForAReferenceThatFillsTheBuffer) {
+  const std::string references[] = {
+      "/" + std::string(4095, 'a'),
+      std::string(4105, 'a'),
+      "https://b.example/" + std::string(4096, 'a'),
+      "?q=" + std::string(10000, 'a'),
+  };
+  for (const std::string& reference : references) {
+    EXPECT_EQ(web::url_combine("https://a.example/x/y.html", reference), std::nullopt)
+        << reference.size();
+  }
+}
+
 TEST(WebUrlCombine, GivesNothingRatherThanCutATextAtANul) {
   using namespace std::string_literals;
   EXPECT_EQ(web::url_combine("https://a.example/x/", "i.png\0.exe"s), std::nullopt);

@@ -138,6 +138,24 @@ TEST_F(WebPageInfo, ResolvesEveryKindOfIconLinkAgainstThePage) {
               ElementsAre("/status/404/scheme-relative.png", "/status/404/absolute.png"));
 }
 
+// A tab or a line break inside an href is the system's to resolve; only a
+// reference too long to resolve into the buffer is dropped, where Wine would
+// resolve it to the page's own folder.
+TEST_F(WebPageInfo, LinksAreFetchedAsTheSystemResolvesThemUnlessTooLong) {
+  const std::string links = "<link rel=icon sizes=99x99 href=\"status/404/" +
+                            std::string(4100, 'a') + "\">"
+                            "<link rel=icon sizes=98x98 href=\"/status/404/t&#9;ab.png\">"
+                            "<link rel=icon sizes=97x97 href=\"/status/404/l&#10;f.png\">"
+                            "<link rel=icon sizes=96x96 href=\"/status/404/n&#x85;el.png\">";
+  const Site site({{"/sub/page", "html?body=" + webtest::query_encode(links)}});
+  ASSERT_TRUE(site.ready());
+  fetch(site.url("/sub/page"));
+  EXPECT_THAT(after_page(site),
+              ElementsAre("/apple-touch-icon.png", StartsWith("/status/404/t"),
+                          StartsWith("/status/404/l"), StartsWith("/status/404/n"),
+                          "/favicon.ico"));
+}
+
 TEST_F(WebPageInfo, TakesTheFirstIconThatDecodesWhateverItsSize) {
   const Site site({{"/apple-touch-icon.png", "bytes?text=not%20a%20picture"}});
   ASSERT_TRUE(site.ready());
