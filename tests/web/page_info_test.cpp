@@ -330,6 +330,44 @@ TEST_F(WebPageInfo, TheWholeFetchEndsAtItsDeadline) {
   EXPECT_THAT(slow_page.requests(), ElementsAre("/slow/1000?every=100"));
 }
 
+// A server that sends its status line and headers a byte at a time holds
+// each phase within WinHTTP's time-outs; the deadline still ends the page,
+// an icon and the service's answer alike, long before the trickle would.
+TEST_F(WebPageInfo, EveryRequestEndsAtTheDeadlineWhileHeadersTrickle) {
+  constexpr std::string_view TRICKLE = "trickle/1000?every=100";
+  struct Case {
+    std::string_view name;
+    bool page_trickles;
+    std::string_view trickling_icon;  // none when empty
+    bool service_trickles;
+    web::PageInfo expected;
+    std::vector<std::string> service_requests;
+  };
+  const std::vector<std::string> asked = {"/s2/favicons?domain=127.0.0.1&sz=64"};
+  const Case cases[] = {
+      {"the page", true, "", false, {}, {}},
+      {"an icon", false, "/apple-touch-icon.png", false, {"slow", std::nullopt, true}, {}},
+      {"the service", false, "", true, {"slow", std::nullopt, true}, asked},
+  };
+  for (const Case& c : cases) {
+    const Site site = c.trickling_icon.empty() ? Site() : Site({{c.trickling_icon, TRICKLE}});
+    const Site service({{"/s2/favicons", c.service_trickles ? TRICKLE : "png/64"}},
+                       Site::Scheme::https);
+    ASSERT_TRUE(site.ready() && service.ready());
+    auto settings = asking(service.host());
+    settings.time_limit = 2s;
+    const std::string page =
+        c.page_trickles ? site.url("/" + std::string(TRICKLE)) : site.page("<title>slow</title>");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(page, settings), c.expected) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
+    if (c.page_trickles) {
+      EXPECT_THAT(site.requests(), ElementsAre("/" + std::string(TRICKLE))) << c.name;
+    }
+    EXPECT_EQ(service.requests(), c.service_requests) << c.name;
+  }
+}
+
 TEST_F(WebPageInfo, IconsAreSavedUnderTheirHostNeverUnderADeviceName) {
   const std::vector<std::uint8_t> ico = {0, 0, 1, 0, 0, 0};
   const std::filesystem::path nested = folder_ / L"new";
