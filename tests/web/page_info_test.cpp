@@ -140,11 +140,11 @@ TEST_F(WebPageInfo, ResolvesEveryKindOfIconLinkAgainstThePage) {
 
 // A tab or a line break inside an href is the system's to resolve; only a
 // reference too long to resolve into the buffer is dropped, where Wine would
-// resolve it to the page's own folder.
+// resolve it to the page's own folder (here /sub/) when it is the first
+// link resolved.
 TEST_F(WebPageInfo, LinksAreFetchedAsTheSystemResolvesThemUnlessTooLong) {
-  const std::string links = "<link rel=icon sizes=99x99 href=\"status/404/" +
-                            std::string(4100, 'a') + "\">"
-                            "<link rel=icon sizes=98x98 href=\"/status/404/t&#9;ab.png\">"
+  const std::string links = "<link rel=icon sizes=999x999 href=\"" + std::string(4105, 'a') +
+                            "\"><link rel=icon sizes=98x98 href=\"/status/404/t&#9;ab.png\">"
                             "<link rel=icon sizes=97x97 href=\"/status/404/l&#10;f.png\">"
                             "<link rel=icon sizes=96x96 href=\"/status/404/n&#x85;el.png\">";
   const Site site({{"/sub/page", "html?body=" + webtest::query_encode(links)}});
