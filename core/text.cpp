@@ -56,6 +56,21 @@ std::size_t sequence_length(unsigned char lead) {
 
 constexpr Decoded invalid_byte() { return {REPLACEMENT_CHARACTER, 1}; }
 
+// The bytes at `pos` that begin a well-formed sequence without finishing it:
+// the lead byte, and the bytes after it for as long as they fit.
+std::size_t broken_sequence_size(std::string_view s, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(s[pos]);
+  const std::size_t length = sequence_length(lead);
+  if (length < 2 || pos + 1 >= s.size() ||
+      !second_byte_fits(lead, static_cast<unsigned char>(s[pos + 1])))
+    return 1;
+  std::size_t size = 2;
+  while (size < length && pos + size < s.size() &&
+         is_continuation(static_cast<unsigned char>(s[pos + size])))
+    ++size;
+  return size;
+}
+
 bool is_surrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
 
 const LowerRun* find_run(char32_t ch) {
@@ -96,8 +111,6 @@ void append_lower(std::string& out, char32_t ch, std::string_view raw) {
   out.append(raw);
 }
 
-bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
-
 // Calls visit(ch, raw bytes) for each character of `s`.
 template <typename Visit>
 void for_each_char(std::string_view s, Visit visit) {
@@ -134,6 +147,12 @@ Decoded decode_at(std::string_view s, std::size_t pos) {
   return {ch, length};
 }
 
+Decoded decode_lossy_at(std::string_view s, std::size_t pos) {
+  const Decoded d = decode_at(s, pos);
+  if (d.ch != REPLACEMENT_CHARACTER || d.size != 1) return d;
+  return {REPLACEMENT_CHARACTER, broken_sequence_size(s, pos)};
+}
+
 void append_utf8(std::string& out, char32_t ch) {
   if (is_surrogate(ch) || ch > 0x10FFFF) ch = REPLACEMENT_CHARACTER;
   auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
@@ -166,13 +185,15 @@ bool is_valid_utf8(std::string_view s) {
 std::string to_valid_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for_each_char(s, [&out](char32_t ch, std::string_view raw) {
-    if (ch == REPLACEMENT_CHARACTER) {
-      append_utf8(out, ch);
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_lossy_at(s, pos);
+    if (d.ch == REPLACEMENT_CHARACTER) {
+      append_utf8(out, d.ch);
     } else {
-      out.append(raw);
+      out.append(s.substr(pos, d.size));
     }
-  });
+    pos += d.size;
+  }
   return out;
 }
 
@@ -196,6 +217,13 @@ bool is_white_space(char32_t ch) {
     default:
       return ch >= 0x2000 && ch <= 0x200A;
   }
+}
+
+bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
+
+bool is_invisible_format(char32_t ch) {
+  return (ch >= 0x200B && ch <= 0x200F) || (ch >= 0x202A && ch <= 0x202E) || ch == 0x2060 ||
+         (ch >= 0x2066 && ch <= 0x2069) || ch == 0xFEFF;
 }
 
 std::string_view trim(std::string_view s) {

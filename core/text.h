@@ -28,6 +28,12 @@ struct Decoded {
 // Reads the character that starts at byte `pos`; requires pos < s.size().
 Decoded decode_at(std::string_view s, std::size_t pos);
 
+// As decode_at, but a sequence that is broken or cut short reads as one
+// U+FFFD as long as the start of a well-formed sequence it holds (at least
+// one byte), as decoders count it: "E3 81" before the end is one U+FFFD, not
+// two. For text that is made valid, where the count of U+FFFD shows.
+Decoded decode_lossy_at(std::string_view s, std::size_t pos);
+
 // Appends `ch` as UTF-8; a surrogate or a value above U+10FFFF is written as
 // U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
@@ -35,8 +41,9 @@ void append_utf8(std::string& out, char32_t ch);
 // True when every byte of `s` belongs to a well-formed sequence.
 bool is_valid_utf8(std::string_view s);
 
-// `s` with every byte that does not start a well-formed sequence written as
-// U+FFFD, for text that leaves the core for good (a page's title and links).
+// `s` with every broken or cut sequence written as one U+FFFD
+// (decode_lossy_at), for text that leaves the core for good (a page's title
+// and links).
 std::string to_valid_utf8(std::string_view s);
 
 // ASCII-only letter case and letters: file extensions, schemes and program
@@ -55,6 +62,16 @@ std::string to_ascii_lower(std::string_view s);
 
 // The Unicode White_Space property (U+3000 and U+00A0 included).
 bool is_white_space(char32_t ch);
+
+// The C0 and C1 control characters (U+0000 to U+001F, U+007F to U+009F).
+bool is_control(char32_t ch);
+
+// Invisible characters that change how the text around them shows: the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069), the zero-width characters and marks (U+200B to U+200F), the
+// word joiner U+2060 and the byte-order mark U+FEFF. A name holding them can
+// show as another: U+202E writes the rest of it backwards.
+bool is_invisible_format(char32_t ch);
 
 // `s` without Unicode white space at both ends (a view into `s`).
 std::string_view trim(std::string_view s);

@@ -73,15 +73,10 @@ std::size_t skip_white_space(std::string_view s, std::size_t pos) {
   return pos;
 }
 
-bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
-
-bool holds_control(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const text::Decoded d = text::decode_at(s, pos);
-    if (is_control(d.ch)) return true;
-    pos += d.size;
-  }
-  return false;
+// What a tile's name must not show as it stands: what it holds would be
+// invisible, or would make the name look like another.
+bool is_hidden_in_a_name(char32_t ch) {
+  return text::is_control(ch) || text::is_invisible_format(ch);
 }
 
 // Calls visit(word) for each run of non-white-space in `s`.
@@ -238,11 +233,12 @@ bool names_svg(std::string_view type, std::string_view href) {
   return text::to_ascii_lower(path).ends_with(".svg");
 }
 
-// A control character in an href would be cut off or passed on raw by the
-// calls that resolve and fetch it; such a link gives no candidate at all.
+// A NUL would cut the href short in the calls that resolve and fetch it, so
+// that another resource than the page named would be asked for. Every other
+// character stays, to be resolved as the system resolves it.
 std::optional<std::string> usable_href(std::string_view raw, ScanCount* count) {
   std::string href = decode_entities(text::trim(raw), count);
-  if (href.empty() || holds_control(href)) return std::nullopt;
+  if (href.empty() || href.find('\0') != std::string::npos) return std::nullopt;
   return text::to_valid_utf8(href);
 }
 
@@ -329,7 +325,7 @@ std::optional<std::string> clean_title(std::string_view s) {
   std::size_t chars = 0;
   bool space_before = false;
   for (std::size_t pos = 0; pos < s.size() && chars < MAX_TITLE_CHARS;) {
-    const text::Decoded d = text::decode_at(s, pos);
+    const text::Decoded d = text::decode_lossy_at(s, pos);
     pos += d.size;
     if (text::is_white_space(d.ch)) {
       space_before = !out.empty();
@@ -340,7 +336,7 @@ std::optional<std::string> clean_title(std::string_view s) {
       space_before = false;
       if (++chars == MAX_TITLE_CHARS) break;
     }
-    text::append_utf8(out, is_control(d.ch) ? text::REPLACEMENT_CHARACTER : d.ch);
+    text::append_utf8(out, is_hidden_in_a_name(d.ch) ? text::REPLACEMENT_CHARACTER : d.ch);
     ++chars;
   }
   if (out.ends_with(' ')) out.pop_back();

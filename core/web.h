@@ -57,7 +57,8 @@ unsigned charset_code_page(std::optional<std::string_view> name);
 std::optional<std::string> charset_param(std::string_view text);
 
 // The page title: references decoded, white space collapsed to single spaces,
-// control characters shown as U+FFFD, cut to MAX_TITLE_CHARS characters.
+// control and invisible format characters shown as U+FFFD, cut to
+// MAX_TITLE_CHARS characters.
 std::optional<std::string> page_title(std::string_view text, ScanCount* count = nullptr);
 
 // The raw text of the title element, a view into `text`: after the ">" of the
@@ -70,7 +71,8 @@ std::optional<std::string_view> title_raw(std::string_view text, ScanCount* coun
 std::optional<std::string> title_from_raw(std::string_view raw, ScanCount* count = nullptr);
 
 // A text fit for a tile's name: words separated by single spaces, control
-// characters as U+FFFD, invalid UTF-8 as U+FFFD, at most MAX_TITLE_CHARS
+// characters and invisible format characters (text::is_invisible_format) as
+// U+FFFD, each broken UTF-8 sequence as one U+FFFD, at most MAX_TITLE_CHARS
 // characters. None when no word is left.
 std::optional<std::string> clean_title(std::string_view text);
 

@@ -30,18 +30,6 @@ constexpr std::array<char16_t, 128> CP437_HIGH = {
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Bytes that are not UTF-8 become U+FFFD, so that every name is text.
-std::string utf8_name(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const text::Decoded d = text::decode_at(bytes, at);
-    text::append_utf8(out, d.ch);
-    at += d.size;
-  }
-  return out;
-}
-
 std::string_view chars(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -154,7 +142,8 @@ bool Archive::read_directory(std::uint64_t at, std::uint64_t bytes, std::size_t 
     entry.size = get32(h, 24);
     entry.offset = get32(h, 42);
     const std::string_view raw = chars(h.subspan(format::DIRECTORY_HEADER_BYTES, name_bytes));
-    entry.name = entry.flags & format::UTF8_NAME ? utf8_name(raw) : cp437_to_utf8(raw);
+    // Bytes that are not UTF-8 become U+FFFD, so that every name is text.
+    entry.name = entry.flags & format::UTF8_NAME ? text::to_valid_utf8(raw) : cp437_to_utf8(raw);
     if (!by_name_.emplace(entry.name, entries_.size()).second) return false;
     entries_.push_back(std::move(entry));
     pos += format::DIRECTORY_HEADER_BYTES + rest;

@@ -1,6 +1,7 @@
 // Any page with any Content-Type (the input's first line): the head parser
-// never crashes, hands on only valid UTF-8 that is fit for a tile name or a
-// request, and looks at each byte no more than a fixed number of times.
+// never crashes, hands on only valid UTF-8, titles fit for a tile name and
+// hrefs without a NUL, and looks at each byte no more than a fixed number of
+// times.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -16,8 +17,6 @@ namespace {
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-bool is_control(char32_t ch) { return ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F); }
 
 // Calls visit(ch) for each character of a text already known to be valid.
 template <typename Visit>
@@ -47,7 +46,8 @@ void check_title(const std::optional<std::string>& title) {
   std::size_t chars = 0;
   for_each_char(*title, [&](char32_t ch) {
     ++chars;
-    check(!is_control(ch) && (ch == U' ' || !text::is_white_space(ch)));
+    check(!text::is_control(ch) && !text::is_invisible_format(ch));
+    check(ch == U' ' || !text::is_white_space(ch));
   });
   check(chars <= web::MAX_TITLE_CHARS);
 }
@@ -55,7 +55,7 @@ void check_title(const std::optional<std::string>& title) {
 void check_links(const std::vector<web::IconCandidate>& links) {
   for (const web::IconCandidate& link : links) {
     check(!link.href.empty() && text::is_valid_utf8(link.href) && link.size > 0);
-    for_each_char(link.href, [](char32_t ch) { check(!is_control(ch)); });
+    check(link.href.find('\0') == std::string::npos);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "app/win/text.h"
@@ -48,10 +50,58 @@ class InternetHandle {
   HINTERNET h_ = nullptr;
 };
 
+// A request that a timer ends at the deadline, whatever phase it is in, so
+// that the deadline holds whatever the system does with its own time-outs:
+// Wine's let a server that trickles its status line and headers hold the
+// request for as long as it trickles.
+class DeadlineRequest {
+ public:
+  DeadlineRequest(InternetHandle request, Deadline deadline) : request_(std::move(request)) {
+    if (!request_ || deadline == NO_DEADLINE) return;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto due = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, MAXDWORD - 1));
+    if (!CreateTimerQueueTimer(&timer_, nullptr, on_deadline, this, due, 0, WT_EXECUTEONLYONCE)) {
+      timer_ = nullptr;
+      request_ = InternetHandle();
+    }
+  }
+  DeadlineRequest(const DeadlineRequest&) = delete;
+  DeadlineRequest& operator=(const DeadlineRequest&) = delete;
+  // Waits for a timer that is firing, so that the request is closed once.
+  ~DeadlineRequest() {
+    if (timer_) DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
+  }
+
+  // Null once the deadline has closed the request (or no timer could be set
+  // for it), and every call on it then fails.
+  HINTERNET get() const {
+    const std::lock_guard lock(mutex_);
+    return request_.get();
+  }
+  bool expired() const { return get() == nullptr; }
+
+ private:
+  // Windows ends a call waiting on a request when its handle is closed.
+  // Wine does not: its call ends when a read on the socket outlasts the
+  // time-out, which a trickle never lets happen, unless the time-out is
+  // shortened while the call waits.
+  static void CALLBACK on_deadline(void* self, BOOLEAN) {
+    auto& request = *static_cast<DeadlineRequest*>(self);
+    const std::lock_guard lock(request.mutex_);
+    WinHttpSetTimeouts(request.request_.get(), 1, 1, 1, 1);
+    request.request_ = InternetHandle();
+  }
+
+  mutable std::mutex mutex_;
+  InternetHandle request_;
+  HANDLE timer_ = nullptr;
+};
+
 // Declared in this order, the request closes first and the connection next.
 struct Exchange {
   InternetHandle connection;
-  InternetHandle request;
+  std::unique_ptr<DeadlineRequest> request;
 };
 
 struct Target {
@@ -126,23 +176,23 @@ std::optional<Exchange> send_request(HINTERNET session, const std::wstring& url,
   exchange.connection =
       InternetHandle(WinHttpConnect(session, target->host.c_str(), target->port, 0));
   if (!exchange.connection) return std::nullopt;
-  exchange.request = InternetHandle(WinHttpOpenRequest(
+  InternetHandle request(WinHttpOpenRequest(
       exchange.connection.get(), L"GET", target->object.c_str(), nullptr, WINHTTP_NO_REFERER,
       WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!exchange.request || !restrict_request(exchange.request.get()) ||
-      !set_timeouts(exchange.request.get(), deadline))
+  if (!request || !restrict_request(request.get()) || !set_timeouts(request.get(), deadline))
     return std::nullopt;
-  if (!WinHttpSendRequest(exchange.request.get(), ACCEPT_LANGUAGE, ACCEPT_LANGUAGE_LENGTH,
+  exchange.request = std::make_unique<DeadlineRequest>(std::move(request), deadline);
+  if (!WinHttpSendRequest(exchange.request->get(), ACCEPT_LANGUAGE, ACCEPT_LANGUAGE_LENGTH,
                           WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-      !WinHttpReceiveResponse(exchange.request.get(), nullptr))
+      !WinHttpReceiveResponse(exchange.request->get(), nullptr))
     return std::nullopt;
   return exchange;
 }
 
-std::optional<DWORD> status_code(HINTERNET request) {
+std::optional<DWORD> status_code(const DeadlineRequest& request) {
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     return std::nullopt;
   return status;
@@ -159,11 +209,11 @@ bool is_redirect(DWORD status) {
 
 // A header's value as text; none when it is missing or longer than the
 // buffer.
-std::optional<std::string> header_text(HINTERNET request, DWORD query) {
+std::optional<std::string> header_text(const DeadlineRequest& request, DWORD query) {
   std::vector<wchar_t> buffer(HEADER_BUFFER_BYTES / sizeof(wchar_t), L'\0');
   DWORD bytes = HEADER_BUFFER_BYTES;
-  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &bytes,
-                           WINHTTP_NO_HEADER_INDEX))
+  if (!WinHttpQueryHeaders(request.get(), query, WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(),
+                           &bytes, WINHTTP_NO_HEADER_INDEX))
     return std::nullopt;
   std::wstring_view units(buffer.data(), std::min<std::size_t>(bytes / 2, buffer.size()));
   while (!units.empty() && units.back() == L'\0') units.remove_suffix(1);
@@ -172,7 +222,8 @@ std::optional<std::string> header_text(HINTERNET request, DWORD query) {
 
 // The redirect's target, resolved against the URL that answered; none for
 // any scheme but http and https, and for a step down from https to http.
-std::optional<std::string> redirect_target(HINTERNET request, std::string_view from) {
+std::optional<std::string> redirect_target(const DeadlineRequest& request,
+                                           std::string_view from) {
   const auto location = header_text(request, WINHTTP_QUERY_LOCATION);
   if (!location) return std::nullopt;
   auto target = url_combine(from, *location);
@@ -185,21 +236,27 @@ std::optional<std::string> redirect_target(HINTERNET request, std::string_view f
 // that a server sending a byte at a time cannot outlast it. Each read takes
 // only what has arrived: a read for the whole buffer may wait until it is
 // full, or the body ends.
-std::optional<std::vector<std::uint8_t>> read_body(HINTERNET request, std::size_t max_bytes,
-                                                   Deadline deadline) {
+std::optional<std::vector<std::uint8_t>> read_body(const DeadlineRequest& request,
+                                                   std::size_t max_bytes, Deadline deadline) {
   std::vector<std::uint8_t> body;
   std::vector<std::uint8_t> buffer(READ_BUFFER_BYTES, 0);
+  // A call that the deadline cut short can look like the end of the body.
+  const auto whole_body = [&]() -> std::optional<std::vector<std::uint8_t>> {
+    if (request.expired()) return std::nullopt;
+    return std::move(body);
+  };
   for (;;) {
     const auto ms = phase_timeout(deadline);
-    if (!ms || !set_dword_option(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, *ms)) return std::nullopt;
-    DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available)) return std::nullopt;
-    if (available == 0) return body;
-    DWORD read = 0;
-    if (!phase_timeout(deadline) ||
-        !WinHttpReadData(request, buffer.data(), std::min(available, READ_BUFFER_BYTES), &read))
+    if (!ms || !set_dword_option(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, *ms))
       return std::nullopt;
-    if (read == 0) return body;
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request.get(), &available)) return std::nullopt;
+    if (available == 0) return whole_body();
+    DWORD read = 0;
+    const DWORD wanted = std::min(available, READ_BUFFER_BYTES);
+    if (!phase_timeout(deadline) || !WinHttpReadData(request.get(), buffer.data(), wanted, &read))
+      return std::nullopt;
+    if (read == 0) return whole_body();
     body.insert(body.end(), buffer.begin(), buffer.begin() + read);
     if (body.size() >= max_bytes) {
       body.resize(max_bytes);
@@ -226,14 +283,13 @@ std::optional<HttpResponse> http_get(std::string_view url, std::size_t max_bytes
   for (int redirects = 0; redirects <= MAX_REDIRECTS; ++redirects) {
     const auto exchange = send_request(session.get(), win::to_utf16(current), deadline);
     if (!exchange) return std::nullopt;
-    const HINTERNET request = exchange->request.get();
+    const DeadlineRequest& request = *exchange->request;
     const auto status = status_code(request);
     if (status == 200) {
+      std::string content_type = header_text(request, WINHTTP_QUERY_CONTENT_TYPE).value_or("");
       auto body = read_body(request, max_bytes, deadline);
       if (!body) return std::nullopt;
-      return HttpResponse{std::move(current),
-                          header_text(request, WINHTTP_QUERY_CONTENT_TYPE).value_or(""),
-                          std::move(*body)};
+      return HttpResponse{std::move(current), std::move(content_type), std::move(*body)};
     }
     if (!status || !is_redirect(*status)) return std::nullopt;
     auto target = redirect_target(request, current);
@@ -250,6 +306,10 @@ std::optional<std::string> url_combine(std::string_view base, std::string_view r
     return std::nullopt;
   const std::wstring wide_base = win::to_utf16(base);
   const std::wstring wide_relative = win::to_utf16(relative);
+  // The resolved URL holds the reference, which alone leaves no room for the
+  // terminator. Asked all the same, Wine's UrlCombineW gives success and a
+  // cut URL: the base's folder.
+  if (wide_relative.size() >= URL_BUFFER_UNITS) return std::nullopt;
   std::vector<wchar_t> buffer(URL_BUFFER_UNITS, L'\0');
   DWORD length = URL_BUFFER_UNITS;
   if (FAILED(UrlCombineW(wide_base.c_str(), wide_relative.c_str(), buffer.data(), &length, 0)))

@@ -26,7 +26,9 @@ inline constexpr std::size_t ICON_BODY_LIMIT = 524288;
 
 // A point in time after which a request gives nothing, whatever phase it is
 // in: each phase of WinHTTP waits at most 10 s, but a server that sends one
-// byte every few seconds would otherwise hold the caller for hours.
+// byte every few seconds would otherwise hold the caller for hours. The
+// request is closed when the time comes, so the deadline holds whatever the
+// system's own time-outs do.
 using Deadline = std::chrono::steady_clock::time_point;
 inline constexpr Deadline NO_DEADLINE = Deadline::max();
 
@@ -37,8 +39,8 @@ std::optional<HttpResponse> http_get(std::string_view url, std::size_t max_bytes
                                      Deadline deadline = NO_DEADLINE);
 
 // The reference resolved against the base URL by the system (UrlCombineW);
-// none when it fails, the result does not fit 4096 UTF-16 units, or either
-// text holds a NUL.
+// none when it fails, the result does not fit 4096 UTF-16 units (also when
+// the reference alone does not), or either text holds a NUL.
 std::optional<std::string> url_combine(std::string_view base, std::string_view relative);
 
 }  // namespace web

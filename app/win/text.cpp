@@ -8,7 +8,7 @@ std::wstring to_utf16(std::string_view text) {
   std::wstring out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const text::Decoded d = text::decode_at(text, i);
+    const text::Decoded d = text::decode_lossy_at(text, i);
     i += d.size;
     const char32_t ch = d.ch;
     if (ch < 0x10000) {

@@ -6,7 +6,7 @@
 
 namespace win {
 
-// Invalid UTF-8 becomes U+FFFD.
+// Each broken or cut UTF-8 sequence becomes one U+FFFD.
 std::wstring to_utf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view text);

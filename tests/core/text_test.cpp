@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,13 +37,23 @@ bool points_into(std::string_view part, std::string_view whole) {
 
 // --- UTF-8 decoding and encoding -----------------------------------------
 
+struct DecodeCase {
+  std::string_view bytes;
+  char32_t ch;
+  std::size_t size;
+};
+
+template <typename Decode>
+void expect_decoded(std::span<const DecodeCase> cases, Decode decode) {
+  for (const DecodeCase& c : cases) {
+    const text::Decoded d = decode(c.bytes, 0);
+    EXPECT_EQ(d.ch, c.ch) << hex(c.bytes);
+    EXPECT_EQ(d.size, c.size) << hex(c.bytes);
+  }
+}
+
 TEST(TextUtf8, DecodesWellFormedSequencesAndRejectsEachBadByteAlone) {
-  struct Case {
-    std::string_view bytes;
-    char32_t ch;
-    std::size_t size;
-  };
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"A", U'A', 1},
       {"\xC3\xA9", U'\u00E9', 2},
       {"\xE3\x81\x82", U'\u3042', 3},
@@ -59,11 +70,7 @@ TEST(TextUtf8, DecodesWellFormedSequencesAndRejectsEachBadByteAlone) {
       {"\xE3\x41\x82", U'\uFFFD', 1},  // cut short by an ASCII byte
       {"\xFF", U'\uFFFD', 1},
   };
-  for (const Case& c : cases) {
-    const text::Decoded d = text::decode_at(c.bytes, 0);
-    EXPECT_EQ(d.ch, c.ch) << hex(c.bytes);
-    EXPECT_EQ(d.size, c.size) << hex(c.bytes);
-  }
+  expect_decoded(cases, text::decode_at);
 }
 
 TEST(TextUtf8, DecodesAtAGivenPosition) {
@@ -94,6 +101,27 @@ TEST(TextUtf8, AppendsEachEncodingLengthAndReplacesNonScalars) {
   EXPECT_EQ(out, "\uFFFD\uFFFD");
 }
 
+// One U+FFFD for each longest start of a well-formed sequence, else for each
+// byte, as decoders count them.
+TEST(TextUtf8, LossyDecodingTakesTheLongestStartOfASequenceAsOneCharacter) {
+  const DecodeCase cases[] = {
+      {"\xE3\x81\x82", U'\u3042', 3},
+      {"\xEF\xBF\xBD", U'\uFFFD', 3},
+      {"\xE3\x81", U'\uFFFD', 2},          // cut by the end of the text
+      {"\xE3\x81\x41", U'\uFFFD', 2},      // cut by an ASCII byte
+      {"\xF0\x9F\x98", U'\uFFFD', 3},
+      {"\xF0\x9F\x98\xF0", U'\uFFFD', 3},  // cut by the lead of the next
+      {"\xF0\x9F", U'\uFFFD', 2},
+      {"\xC3", U'\uFFFD', 1},
+      {"\xE0\x80\xAF", U'\uFFFD', 1},      // overlong: no sequence starts E0 80
+      {"\xED\xA0\x80", U'\uFFFD', 1},      // a surrogate
+      {"\xF4\x90\x80\x80", U'\uFFFD', 1},  // above U+10FFFF
+      {"\xF5\x80", U'\uFFFD', 1},
+      {"\x80\x80", U'\uFFFD', 1},
+  };
+  expect_decoded(cases, text::decode_lossy_at);
+}
+
 TEST(TextUtf8, ValidityAndRepairAgreeByteForByte) {
   const TextCase cases[] = {
       {"plain", "plain"},
@@ -101,8 +129,11 @@ TEST(TextUtf8, ValidityAndRepairAgreeByteForByte) {
       {"a\xFF"
        "b",
        "a\uFFFDb"},
-      {"\xE3\x81", "\uFFFD\uFFFD"},  // each byte of a cut sequence on its own
+      {"\xE3\x81", "\uFFFD"},  // a cut sequence is one character
+      {"a\xE3\x81" "b\xF0\x9F\x98\xE3\x81\x82", "a\uFFFDb\uFFFD\u3042"},
+      {"\xF0\x9F\x98\x41\x80\xBF", "\uFFFDA\uFFFD\uFFFD"},
       {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"\xC0\xAF\xE0\x80\xBF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"", ""},
   };
   for (const TextCase& c : cases) {

@@ -40,6 +40,9 @@ TEST(WebCharset, ComesFromTheByteOrderMarkTheHeaderOrAnEarlyMetaTag) {
     std::optional<std::string> expected;
   };
   const std::string late_meta = std::string(1024, ' ') + "<meta charset=shift_jis>";
+  // The tag's last byte is the 1,024th.
+  const std::string early_meta = std::string(1000, ' ') + "<meta charset=shift_jis>";
+  const std::string cut_meta = std::string(1007, ' ') + "<meta charset=shift_jis>";
   const Case cases[] = {
       {"\xEF\xBB\xBF<p>", "text/html; charset=shift_jis", "utf-8"},
       {"<p>", "text/html; charset=\"EUC-JP\"", "euc-jp"},
@@ -55,6 +58,8 @@ TEST(WebCharset, ComesFromTheByteOrderMarkTheHeaderOrAnEarlyMetaTag) {
       // The first "charset" of a tag decides: without "=" the tag names none.
       {"<meta name=\"charset\" content=\"text/html; charset=euc-jp\">", "", std::nullopt},
       {late_meta, "text/html", std::nullopt},
+      {early_meta, "text/html", "shift_jis"},
+      {cut_meta, "text/html", "shi"},  // only what lies in the first 1,024 bytes counts
       {"", "", std::nullopt},
       {"<meta charset=>", "text/html; charset=", std::nullopt},
   };
@@ -139,10 +144,38 @@ TEST(WebTitle, ShowsControlCharactersAndBadBytesAsReplacementCharacters) {
       {"<title>A&#0;B</title>", "A\uFFFDB"},
       {"<title>A\0B</title>"s, "A\uFFFDB"},
       {"<title>\x01x\x7F y&#x9F;</title>", "\uFFFDx\uFFFD y\uFFFD"},
-      {"<title>x\xFFy\xE3\x81</title>", "x\uFFFDy\uFFFD\uFFFD"},
+      {"<title>x\xFFy\xE3\x81</title>", "x\uFFFDy\uFFFD"},  // a cut sequence is one
       {"<title>a&#9;b&#x85;c</title>", "a b c"},  // control characters that are white space
   };
   for (const Case& c : cases) EXPECT_EQ(web::page_title(c.text), c.expected) << c.text;
+}
+
+// Characters that reorder or hide the text around them would let a page's
+// tile pass for another: the override U+202E writes the rest backwards.
+TEST(WebTitle, ShowsInvisibleFormatCharactersAsReplacementCharacters) {
+  struct Case {
+    char32_t ch;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {0x200B, true},  {0x200C, true},  {0x200D, true},  {0x200E, true},  {0x200F, true},
+      {0x202A, true},  {0x202B, true},  {0x202C, true},  {0x202D, true},  {0x202E, true},
+      {0x2060, true},  {0x2066, true},  {0x2067, true},  {0x2068, true},  {0x2069, true},
+      {0xFEFF, true},  {0x2010, false}, {0x2027, false}, {0x2030, false}, {0x2061, false},
+      {0x206A, false}, {0xFEFE, false}, {0xFF01, false},
+  };
+  for (const Case& c : cases) {
+    const auto code = static_cast<std::uint32_t>(c.ch);
+    std::string ch;
+    text::append_utf8(ch, c.ch);
+    const std::string shown = c.hidden ? "\uFFFD" : ch;
+    EXPECT_EQ(web::page_title("<title>a" + ch + "b</title>"), "a" + shown + "b") << code;
+    // Also when the page writes it as a reference.
+    const std::string reference = "&#" + std::to_string(code) + ";";
+    EXPECT_EQ(web::page_title("<title>a" + reference + "b</title>"), "a" + shown + "b") << code;
+  }
+  EXPECT_EQ(web::page_title("<title>\u202Egnp.exe</title>"), "\uFFFDgnp.exe");
+  EXPECT_EQ(web::clean_title("\uFEFF\u200B"), "\uFFFD\uFFFD");
 }
 
 TEST(WebTitle, IsCutToATileNamesLengthAtACharacterBoundary) {
@@ -186,6 +219,8 @@ TEST(WebIconLinks, ReadRelHrefSizesAndTypeOfEachLinkTag) {
       {"<link rel=icon>", {}},
       {"<link rel=icon href=\"   \">", {}},
       {"<link rel=icon sizes=\"16x16 32x32\" href=a.png>", {{"a.png", 32, false}}},
+      {"<link rel=icon sizes=\"192x192 32x32\" href=a.png>", {{"a.png", 192, false}}},
+      {"<link rel=icon sizes=\"any 48x48 0x0\" href=a.png>", {{"a.png", 48, false}}},
       {"<link rel=icon sizes=any href=a.png>", {{"a.png", 16, false}}},
       {"<link rel=apple-touch-icon sizes=0x0 href=a.png>", {{"a.png", 180, false}}},
       {"<link rel=icon sizes=48X48 href=a.png>", {{"a.png", 48, false}}},
@@ -212,20 +247,42 @@ TEST(WebIconLinks, ReadRelHrefSizesAndTypeOfEachLinkTag) {
   for (const Case& c : cases) EXPECT_EQ(web::icon_links(c.html), c.expected) << c.html;
 }
 
-// An href with a control character inside would reach the resolver and the
-// request cut off at the NUL, or with a raw line break in it.
-TEST(WebIconLinks, AnHrefHoldingAControlCharacterGivesNoCandidate) {
-  const std::string hrefs[] = {"/a&#0;b.png", "/a\0b.png"s, "/a\x01.png", "/a\r\nX: y", "/a&#x7F;"};
-  for (const std::string& href : hrefs) {
-    EXPECT_EQ(web::icon_links("<link rel=icon href=\"" + href + "\">"), std::vector<IconCandidate>{})
-        << href;
+// An href with a NUL inside would reach the resolver and the request cut
+// off there; every other character inside stays for the system to resolve.
+TEST(WebIconLinks, AnHrefIsDroppedForANulInsideOnly) {
+  struct Case {
+    std::string href;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"/a&#0;b.png", std::nullopt},
+      {"/a\0b.png"s, std::nullopt},
+      {"&#0;", std::nullopt},
+      {"/a\tb.png", "/a\tb.png"},
+      {"/a&#9;b.png", "/a\tb.png"},
+      {"/a\nb.png", "/a\nb.png"},
+      {"/a\r\nX: y", "/a\r\nX: y"},
+      {"/a\u0085b.png", "/a\u0085b.png"},
+      {"/a&#x85;b.png", "/a\u0085b.png"},
+      {"/a\x01.png", "/a\x01.png"},
+      {"/a&#x7F;", "/a\x7F"},
+      {"/a\u202Eb.png", "/a\u202Eb.png"},
+      // White space at the ends goes, control characters there stay.
+      {"\t\n/a.png\u0085\n", "/a.png"},
+      {"\x01/a.png", "\x01/a.png"},
+  };
+  for (const Case& c : cases) {
+    const auto links = web::icon_links("<link rel=icon href=\"" + c.href + "\">");
+    std::optional<std::string> href;
+    if (!links.empty()) href = links.front().href;
+    EXPECT_EQ(href, c.expected) << c.href;
   }
 }
 
 TEST(WebIconLinks, HrefsAreValidUtf8WhateverThePageHeld) {
   const auto links = web::icon_links("<link rel=icon href=\"/\xFF\xE3\x81.png\">");
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].href, "/\uFFFD\uFFFD\uFFFD.png");
+  EXPECT_EQ(links[0].href, "/\uFFFD\uFFFD.png");
 }
 
 // --- references and sizes ---------------------------------------------------

@@ -229,12 +229,14 @@ TEST(ZipReader, NamesWithoutTheUtf8FlagAreCodePage437) {
       CraftedEntry::deflated("files/\x8E.ico", content()),
       CraftedEntry::deflated("files/\xC3\x84.jpg", content(), 0x800),
       CraftedEntry::deflated("bad\xFF", content(), 0x800),
+      CraftedEntry::deflated("cut\xE3\x81", content(), 0x800),
   }));
   auto archive = open(source);
   ASSERT_TRUE(archive);
   EXPECT_EQ(archive->entries()[0].name, "files/Ä.ico");
   EXPECT_EQ(archive->entries()[1].name, "files/Ä.jpg");
   EXPECT_EQ(archive->entries()[2].name, "bad\uFFFD");
+  EXPECT_EQ(archive->entries()[3].name, "cut\uFFFD");  // a cut sequence is one character
   EXPECT_TRUE(archive->read("files/Ä.ico"));
 }
 

@@ -193,15 +193,16 @@ TEST(WebHttpGet, GivesTheContentTypeAsSentOrEmptyAndDecodesGzip) {
   }
 }
 
-// A server that trickles its body, or never answers, is given up at the
-// deadline; each byte of the trickle comes well within the 10 s a phase may
-// wait.
+// A server that trickles its body or its headers, or never answers, is given
+// up at the deadline; each byte of a trickle comes well within the 10 s a
+// phase may wait, and the trickles go on for far longer than the bound.
 TEST(WebHttpGet, GivesUpAtTheDeadline) {
   const Site site;
   ASSERT_TRUE(site.ready());
-  for (std::string_view path : {"/slow/1000?every=100", "/silent"}) {
-    EXPECT_FALSE(web::http_get(site.url(path), 4096, std::chrono::steady_clock::now() + 1s))
-        << path;
+  for (std::string_view path : {"/slow/1000?every=100", "/trickle/1000?every=100", "/silent"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(web::http_get(site.url(path), 4096, start + 2s)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << path;
   }
   const auto soon = web::http_get(site.url("/slow/5?every=50"), 4096,
                                   std::chrono::steady_clock::now() + 20s);
@@ -234,6 +235,21 @@ TEST(WebUrlCombine, ResolvesLinksAgainstThePage) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(web::url_combine(c.base, c.relative), c.expected) << c.base << " + " << c.relative;
+}
+
+// Wine's UrlCombineW gives the base's folder for such a reference, as if it
+// had succeeded.
+TEST(WebUrlCombine, GivesNothingForAReferenceThatFillsTheBuffer) {
+  const std::string references[] = {
+      "/" + std::string(4095, 'a'),
+      std::string(4105, 'a'),
+      "https://b.example/" + std::string(4096, 'a'),
+      "?q=" + std::string(10000, 'a'),
+  };
+  for (const std::string& reference : references) {
+    EXPECT_EQ(web::url_combine("https://a.example/x/y.html", reference), std::nullopt)
+        << reference.size();
+  }
 }
 
 TEST(WebUrlCombine, GivesNothingRatherThanCutATextAtANul) {

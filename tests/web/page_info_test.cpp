@@ -138,6 +138,24 @@ TEST_F(WebPageInfo, ResolvesEveryKindOfIconLinkAgainstThePage) {
               ElementsAre("/status/404/scheme-relative.png", "/status/404/absolute.png"));
 }
 
+// A tab or a line break inside an href is the system's to resolve; only a
+// reference too long to resolve into the buffer is dropped, where Wine would
+// resolve it to the page's own folder (here /sub/) when it is the first
+// link resolved.
+TEST_F(WebPageInfo, LinksAreFetchedAsTheSystemResolvesThemUnlessTooLong) {
+  const std::string links = "<link rel=icon sizes=999x999 href=\"" + std::string(4105, 'a') +
+                            "\"><link rel=icon sizes=98x98 href=\"/status/404/t&#9;ab.png\">"
+                            "<link rel=icon sizes=97x97 href=\"/status/404/l&#10;f.png\">"
+                            "<link rel=icon sizes=96x96 href=\"/status/404/n&#x85;el.png\">";
+  const Site site({{"/sub/page", "html?body=" + webtest::query_encode(links)}});
+  ASSERT_TRUE(site.ready());
+  fetch(site.url("/sub/page"));
+  EXPECT_THAT(after_page(site),
+              ElementsAre("/apple-touch-icon.png", StartsWith("/status/404/t"),
+                          StartsWith("/status/404/l"), StartsWith("/status/404/n"),
+                          "/favicon.ico"));
+}
+
 TEST_F(WebPageInfo, TakesTheFirstIconThatDecodesWhateverItsSize) {
   const Site site({{"/apple-touch-icon.png", "bytes?text=not%20a%20picture"}});
   ASSERT_TRUE(site.ready());
@@ -310,6 +328,44 @@ TEST_F(WebPageInfo, TheWholeFetchEndsAtItsDeadline) {
   ASSERT_TRUE(slow_page.ready());
   EXPECT_EQ(fetch(slow_page.url("/slow/1000?every=100"), settings), web::PageInfo{});
   EXPECT_THAT(slow_page.requests(), ElementsAre("/slow/1000?every=100"));
+}
+
+// A server that sends its status line and headers a byte at a time holds
+// each phase within WinHTTP's time-outs; the deadline still ends the page,
+// an icon and the service's answer alike, long before the trickle would.
+TEST_F(WebPageInfo, EveryRequestEndsAtTheDeadlineWhileHeadersTrickle) {
+  constexpr std::string_view TRICKLE = "trickle/1000?every=100";
+  struct Case {
+    std::string_view name;
+    bool page_trickles;
+    std::string_view trickling_icon;  // none when empty
+    bool service_trickles;
+    web::PageInfo expected;
+    std::vector<std::string> service_requests;
+  };
+  const std::vector<std::string> asked = {"/s2/favicons?domain=127.0.0.1&sz=64"};
+  const Case cases[] = {
+      {"the page", true, "", false, {}, {}},
+      {"an icon", false, "/apple-touch-icon.png", false, {"slow", std::nullopt, true}, {}},
+      {"the service", false, "", true, {"slow", std::nullopt, true}, asked},
+  };
+  for (const Case& c : cases) {
+    const Site site = c.trickling_icon.empty() ? Site() : Site({{c.trickling_icon, TRICKLE}});
+    const Site service({{"/s2/favicons", c.service_trickles ? TRICKLE : "png/64"}},
+                       Site::Scheme::https);
+    ASSERT_TRUE(site.ready() && service.ready());
+    auto settings = asking(service.host());
+    settings.time_limit = 2s;
+    const std::string page =
+        c.page_trickles ? site.url("/" + std::string(TRICKLE)) : site.page("<title>slow</title>");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(page, settings), c.expected) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
+    if (c.page_trickles) {
+      EXPECT_THAT(site.requests(), ElementsAre("/" + std::string(TRICKLE))) << c.name;
+    }
+    EXPECT_EQ(service.requests(), c.service_requests) << c.name;
+  }
 }
 
 TEST_F(WebPageInfo, IconsAreSavedUnderTheirHostNeverUnderADeviceName) {

@@ -26,6 +26,8 @@ its route in its first segments:
     /status/CODE                               that status with a short body
     /redirect/CODE?to=URL                      that status with Location URL (self: its own)
     /slow/N?every=MS                           N bytes, one every MS milliseconds
+    /trickle/N?every=MS                        status line and headers (N bytes of
+                                               them padding) one byte every MS ms
     /silent                                    never answers
     /big/N                                     N bytes of a page
     /links/N                                   a page of N icon links, each a 404
@@ -194,6 +196,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         try:
             for _ in range(count):
                 self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(every)
+        except OSError:
+            pass
+
+    def route_trickle(self, parts, args):
+        every = int(args.get("every", "100")) / 1000
+        head = (b"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nX-Padding: " + b"x" * int(parts[0])
+                + b"\r\nContent-Length: 0\r\n\r\n")
+        self.close_connection = True
+        try:
+            for byte in head:
+                self.wfile.write(bytes([byte]))
                 self.wfile.flush()
                 time.sleep(every)
         except OSError:

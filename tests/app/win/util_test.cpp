@@ -293,6 +293,9 @@ TEST(Utf16, ConversionsReplaceWhatCannotBeCarried) {
   EXPECT_EQ(win::to_utf16("a\xFF"
                           "b"),
             L"a\uFFFDb");
+  // A cut sequence is one character; bytes that begin none are one each.
+  EXPECT_EQ(win::to_utf16("a\xE3\x81"), L"a\uFFFD");
+  EXPECT_EQ(win::to_utf16("\xF0\x9F\x98" "b\xED\xA0\x80"), L"\uFFFDb\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace
