@@ -91,8 +91,8 @@ std::string take_chars(std::string_view s, std::size_t n);
 
 // The longest start of `s` made of whole characters that takes at most
 // `units` UTF-16 units (a view into `s`): a character above U+FFFF takes two,
-// so a surrogate pair is never split; a byte read as U+FFFD takes one, as it
-// does once converted.
+// so a surrogate pair is never split; each byte of a broken sequence counts
+// as one, at least what it takes once converted.
 std::string_view take_utf16_units(std::string_view s, std::size_t units);
 
 // The longest start of `s` that an edit control limited to `units` UTF-16
