@@ -257,16 +257,22 @@ bool move_tab(model::Library& library, std::size_t from, std::size_t slot) {
     std::rotate(at(to), at(from), at(from + 1));
   }
 
-  std::size_t now_shown = shown;
-  if (shown == from) {
-    now_shown = to;
-  } else if (from < shown && shown <= to) {
-    now_shown = shown - 1;
-  } else if (to <= shown && shown < from) {
-    now_shown = shown + 1;
-  }
-  library.last_tab = now_shown;
+  library.last_tab = *follow_tab(shown, TabMoved{from, slot});
   return true;
+}
+
+std::optional<std::size_t> follow_tab(std::size_t tab, const TabChange& change) {
+  if (const auto* inserted = std::get_if<TabInserted>(&change))
+    return tab >= inserted->index ? tab + 1 : tab;
+  if (const auto* deleted = std::get_if<TabDeleted>(&change)) {
+    if (tab == deleted->index) return std::nullopt;
+    return tab > deleted->index ? tab - 1 : tab;
+  }
+  const auto& moved = std::get<TabMoved>(change);
+  const std::size_t to = moved.from < moved.slot ? moved.slot - 1 : moved.slot;
+  if (tab == moved.from) return to;
+  const std::size_t without = tab > moved.from ? tab - 1 : tab;
+  return without >= to ? without + 1 : without;
 }
 
 void set_tab_app(model::Library& library, std::size_t index, std::optional<std::string> program) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/layout.h"
@@ -92,6 +93,25 @@ bool delete_tab(model::Library& library, std::size_t index);
 // `slot` is an insertion position 0..n in the list as it stands; the slots on
 // either side of the tab itself are refused. The shown tab stays the same tab.
 bool move_tab(model::Library& library, std::size_t from, std::size_t slot);
+
+// An edit of the tab list, as the operations above make it, for following a
+// tab named by its index through the edit (the tab of a drop whose tiles are
+// still being made).
+struct TabInserted {
+  std::size_t index = 0;  // as given to insert_tab
+};
+struct TabDeleted {
+  std::size_t index = 0;
+};
+struct TabMoved {
+  std::size_t from = 0;
+  std::size_t slot = 0;  // as given to move_tab
+};
+using TabChange = std::variant<TabInserted, TabDeleted, TabMoved>;
+
+// Where the tab at `tab` is after the change, which was made; none when the
+// change deleted it.
+std::optional<std::size_t> follow_tab(std::size_t tab, const TabChange& change);
 
 // Assigns the program (or none) to the tab; a program belongs to one tab at
 // most, so any other tab holding it loses it.

@@ -146,6 +146,13 @@ std::uint16_t clamp_count(std::int64_t v, std::uint16_t low, std::uint16_t high)
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, low, std::max(low, high)));
 }
 
+Point clamp_box(std::int64_t x, std::int64_t y, Size size, const Rect& bounds) {
+  const std::int64_t max_x = std::int64_t{bounds.right} - size.width;
+  const std::int64_t max_y = std::int64_t{bounds.bottom} - size.height;
+  return {to_int32(std::max<std::int64_t>(bounds.left, std::min(x, max_x))),
+          to_int32(std::max<std::int64_t>(bounds.top, std::min(y, max_y)))};
+}
+
 }  // namespace
 
 std::int32_t scale(std::uint32_t dip, std::uint32_t dpi) {
@@ -299,12 +306,13 @@ std::int32_t tab_left_x(const Layout& layout, std::uint64_t i, std::uint64_t n) 
 }
 
 Point place_box(Point point, Size size, const Rect& bounds) {
-  const std::int64_t x = std::int64_t{point.x} - size.width / 2;
-  const std::int64_t y = std::int64_t{point.y} - size.height / 2;
-  const std::int64_t max_x = std::int64_t{bounds.right} - size.width;
-  const std::int64_t max_y = std::int64_t{bounds.bottom} - size.height;
-  return {to_int32(std::max<std::int64_t>(bounds.left, std::min(x, max_x))),
-          to_int32(std::max<std::int64_t>(bounds.top, std::min(y, max_y)))};
+  return clamp_box(std::int64_t{point.x} - size.width / 2, std::int64_t{point.y} - size.height / 2,
+                   size, bounds);
+}
+
+Point keep_box_inside(Point top_left, Size size, const Rect& bounds) {
+  if (is_empty(bounds)) return top_left;
+  return clamp_box(top_left.x, top_left.y, size, bounds);
 }
 
 ListColumns list_column_lines(const Layout& layout) {

@@ -200,6 +200,10 @@ std::int32_t tab_left_x(const Layout& layout, std::uint64_t i, std::uint64_t n);
 // The top-left corner of a box centred on point and pushed inside bounds;
 // a box larger than the bounds sticks to their left and top edges.
 Point place_box(Point point, Size size, const Rect& bounds);
+// The top-left corner of a box that stays where it is unless it would cross
+// an edge of the bounds, then moved just inside; a box larger than the
+// bounds sticks to their left and top edges. Empty bounds move nothing.
+Point keep_box_inside(Point top_left, Size size, const Rect& bounds);
 
 // --- List view -------------------------------------------------------------
 

@@ -148,6 +148,7 @@ void drop_tile(WindowState& state, const DraggingTile& dragging, int x, int y) {
 void drop_tab(WindowState& state, const DraggingTab& dragging, int x, int y) {
   const bool moved = dragging.moves && edit::move_tab(state.change_config().library,
                                                       dragging.source_tab, dragging.slot);
+  if (moved) dragdrop::follow_tabs(state, edit::TabMoved{dragging.source_tab, dragging.slot});
   const layout::Hit hit = strip_hit(state, x, y);
   if (const auto* tab = std::get_if<layout::HitTab>(&hit))
     state.hover_tab = static_cast<std::size_t>(tab->index);

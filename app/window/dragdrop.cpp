@@ -3,7 +3,10 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "app/window/shell_link.h"
@@ -83,6 +86,59 @@ void follow_tab_under(WindowState& state, POINT screen) {
 }
 
 DWORD effect_for(bool accepted) { return accepted ? DROPEFFECT_COPY : DROPEFFECT_NONE; }
+
+bool start_drop_thread(std::function<void()> body) {
+  return util::start_detached([body = std::move(body)] {
+    (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    body();
+  });
+}
+
+// The icon files the worker saved for these tiles; it saves them into the
+// files folder only, under names nothing else has.
+std::vector<std::filesystem::path> saved_icons(std::span<const model::Item> items,
+                                               const std::filesystem::path& files_folder) {
+  std::vector<std::filesystem::path> icons;
+  for (const model::Item& item : items) {
+    if (!item.icon) continue;
+    std::filesystem::path icon = win::to_utf16(item.icon->file);
+    if (icon.parent_path() == files_folder) icons.push_back(std::move(icon));
+  }
+  return icons;
+}
+
+// Icons of tiles that got no place: nothing names them any more.
+void delete_files(const std::vector<std::filesystem::path>& files) {
+  for (const std::filesystem::path& file : files) DeleteFileW(file.c_str());
+}
+
+// Hands the paths to a drop worker. A refusal is told once the drag is
+// over: the program the files came from waits for the drop meanwhile.
+void start_reading(WindowState& state, std::vector<std::string> paths,
+                   const drag::DragTarget& target) {
+  Drops& drops = state.drops;
+  const std::uint64_t id = ++drops.last_id;
+  drops.pending.push_back(PendingDrop{id, tab_of(target)});
+  if (!drops.workers)
+    drops.workers = workers::BoundedPool::make(DROPS_RUNNING, DROPS_WAITING, start_drop_thread);
+  const std::size_t count = paths.size();
+  DropJob job{id, std::move(paths), state.data_dir / L"files", target, state.hwnd};
+  if (drops.workers->submit([job = std::move(job)] { items_thread(job); })) return;
+  if (!util::post_boxed(state.hwnd, WM_APP_TILES_ADDED, AddedTiles{id, target, {}, count}))
+    std::erase_if(drops.pending, [id](const PendingDrop& drop) { return drop.id == id; });
+}
+
+// The tab the drop's tiles go to now, and the drop no longer pending.
+std::optional<std::size_t> take_pending(WindowState& state, std::uint64_t id) {
+  std::vector<PendingDrop>& pending = state.drops.pending;
+  const auto found = std::find_if(pending.begin(), pending.end(),
+                                  [id](const PendingDrop& drop) { return drop.id == id; });
+  if (found == pending.end()) return std::nullopt;
+  const std::optional<std::size_t> tab = found->tab;
+  pending.erase(found);
+  if (!tab || *tab >= state.config.library.tabs.size()) return std::nullopt;
+  return tab;
+}
 
 void end_drag(WindowState& state) {
   state.ole_drag_active = false;
@@ -173,8 +229,7 @@ void drop(WindowState& state, IDataObject* data, POINTL point, DWORD* effect) {
   }
   if (effect) *effect = effect_for(!paths.empty());
   if (!std::holds_alternative<drag::TargetNone>(target) && !paths.empty())
-    util::start_detached_or_exit(
-        items_thread, DropJob{std::move(paths), state.data_dir / L"files", target, state.hwnd});
+    start_reading(state, std::move(paths), target);
   end_drag(state);
 }
 
@@ -189,13 +244,22 @@ drag::DragTarget target_at(const WindowState& state, POINT screen) {
   return target;
 }
 
-void items_thread(DropJob job) {
-  (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  AddedTiles added{job.target, {}};
+void items_thread(const DropJob& job) {
+  AddedTiles added{job.drop, job.target, {}, 0};
   added.items.reserve(job.paths.size());
   for (const std::string& path : job.paths)
     added.items.push_back(util::item_from_dropped_path(path, job.files_folder));
-  util::post_boxed(job.window, WM_APP_TILES_ADDED, std::move(added));
+  const std::vector<std::filesystem::path> icons = saved_icons(added.items, job.files_folder);
+  if (!util::post_boxed(job.window, WM_APP_TILES_ADDED, std::move(added))) delete_files(icons);
+}
+
+void follow_tabs(WindowState& state, const edit::TabChange& change) {
+  for (PendingDrop& drop : state.drops.pending)
+    if (drop.tab) drop.tab = edit::follow_tab(*drop.tab, change);
+}
+
+void forget_tabs(WindowState& state) {
+  for (PendingDrop& drop : state.drops.pending) drop.tab.reset();
 }
 
 drag::PressState highlighted(const WindowState& state) {
@@ -212,16 +276,28 @@ namespace window {
 void on_tiles_added(WindowState& state, LPARAM lparam) {
   const auto added = util::take_boxed<dragdrop::AddedTiles>(dragdrop::WM_APP_TILES_ADDED, lparam);
   if (!added) return;
-  const std::size_t count = added->items.size();
-  const auto target = drag::cell_target(added->target);
-  const std::size_t placed =
-      target ? edit::paste_items(state.change_config().library, *target, std::move(added->items))
-             : 0;
-  if (placed > 0) clear_selection(state);
-  if (placed < count)
+  const std::optional<std::size_t> tab = dragdrop::take_pending(state, added->drop);
+  if (added->unread > 0) {
     message_box(state,
-                "空きがないため " + std::to_string(count - placed) + " 件を登録できませんでした",
+                "読み込み中のドロップが多いため " + std::to_string(added->unread) +
+                    " 件を登録できませんでした",
                 MB_ICONWARNING);
+    return;
+  }
+  const std::vector<model::Item>& items = added->items;
+  auto target = drag::cell_target(added->target);
+  if (target && tab) target->tab = *tab;
+  const std::size_t placed =
+      target && tab ? edit::paste_items(state.change_config().library, *target, items) : 0;
+  dragdrop::delete_files(dragdrop::saved_icons(std::span(items).subspan(placed),
+                                               state.data_dir / L"files"));
+  if (placed > 0) clear_selection(state);
+  if (placed == items.size()) return;
+  const std::string left = std::to_string(items.size() - placed);
+  message_box(state,
+              tab ? "空きがないため " + left + " 件を登録できませんでした"
+                  : "ドロップ先のタブがなくなったため " + left + " 件を登録できませんでした",
+              MB_ICONWARNING);
 }
 
 }  // namespace window

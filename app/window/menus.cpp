@@ -63,6 +63,7 @@ void add_tab(WindowState& state, std::size_t index) {
   auto answer = ask_tab_name(state, "タブの追加", "新しいタブ");
   if (!answer) return;
   edit::insert_tab(state.change_config().library, index + 1, std::move(*answer));
+  dragdrop::follow_tabs(state, edit::TabInserted{index + 1});
   pop_tooltip(state);
   clear_selection(state);
 }
@@ -74,13 +75,16 @@ void delete_tab(WindowState& state, std::size_t index, const std::string& name) 
     return;
   if (!tab_exists(state, index)) return;
   if (edit::delete_tab(state.change_config().library, index)) {
+    dragdrop::follow_tabs(state, edit::TabDeleted{index});
     pop_tooltip(state);
     clear_selection(state);
   }
 }
 
 void move_tab(WindowState& state, std::size_t from, std::size_t slot) {
-  if (edit::move_tab(state.change_config().library, from, slot)) clear_selection(state);
+  if (!edit::move_tab(state.change_config().library, from, slot)) return;
+  dragdrop::follow_tabs(state, edit::TabMoved{from, slot});
+  clear_selection(state);
 }
 
 void choose_tab_background(WindowState& state, std::size_t index) {

@@ -91,8 +91,10 @@ void apply_restored_config(WindowState& state, model::Config restored) {
   const model::OpenKey old_key = state.config.settings.open_key;
   const bool autostart = restored.settings.autostart;
   state.change_config() = std::move(restored);
-  // Selected cells named tiles of the library that is gone.
+  // Selected cells named tiles of the library that is gone, and drops
+  // still being read its tabs.
   state.selection.clear();
+  dragdrop::forget_tabs(state);
   apply_to_window(state, old_key);
   // The restored file says whether the program starts with Windows; the Run
   // value follows it as it follows the settings dialog.

@@ -111,6 +111,7 @@ struct WindowState {
   std::wstring tooltip_text;               // read by the control after the request
   drag::PressState press = drag::Idle{};
   drag::DragTarget drop_target = drag::TargetNone{};  // of files dragged from another program
+  dragdrop::Drops drops;  // dropped files whose tiles are still being made
   std::optional<layout::Cell> key_focus;    // also the highlighted cell
   std::optional<layout::Cell> mouse_focus;  // the cell the pointer last entered
   std::optional<layout::Cell> folder_hold;  // a press waiting to open a folder menu

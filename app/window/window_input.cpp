@@ -191,10 +191,16 @@ void on_tab_hover_timer(WindowState& state) {
 }
 
 void resize_to_layout(WindowState& state) {
-  const layout::Size size =
-      window_size_in(state, work_area_of(MonitorFromWindow(state.hwnd, MONITOR_DEFAULTTONEAREST)));
-  SetWindowPos(state.hwnd, nullptr, 0, 0, size.width, size.height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const layout::Rect area =
+      work_area_of(MonitorFromWindow(state.hwnd, MONITOR_DEFAULTTONEAREST));
+  const layout::Size size = window_size_in(state, area);
+  // A larger window would run past the edges of the work area, its last rows
+  // out of reach: it moves in just as far as it must.
+  RECT now{};
+  const bool placed = GetWindowRect(state.hwnd, &now);
+  const layout::Point at = layout::keep_box_inside(layout::Point{now.left, now.top}, size, area);
+  SetWindowPos(state.hwnd, nullptr, at.x, at.y, size.width, size.height,
+               SWP_NOZORDER | SWP_NOACTIVATE | (placed ? 0 : SWP_NOMOVE));
   tooltip::follow_tab(state);
   repaint(state);
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -632,6 +634,54 @@ TEST(EditMoveTab, ShownTabStaysTheSameTab) {
           << c.label;
     } else {
       EXPECT_EQ(library, before) << c.label;
+    }
+  }
+}
+
+// A tab followed through an edit of the tab list is the same tab afterwards,
+// whatever the edit did to the others.
+TEST(EditFollowTab, AFollowedTabIsTheSameTabAfterTheEdit) {
+  struct Case {
+    const char* label;
+    edit::TabChange change;
+  };
+  const Case cases[] = {
+      {"a tab inserted at the front", edit::TabInserted{0}},
+      {"a tab inserted in the middle", edit::TabInserted{2}},
+      {"a tab inserted at the end", edit::TabInserted{4}},
+      {"a tab inserted past the end", edit::TabInserted{99}},
+      {"the first tab deleted", edit::TabDeleted{0}},
+      {"a middle tab deleted", edit::TabDeleted{2}},
+      {"the last tab deleted", edit::TabDeleted{3}},
+      {"the first tab to the end", edit::TabMoved{0, 4}},
+      {"the last tab to the front", edit::TabMoved{3, 0}},
+      {"a tab right by one", edit::TabMoved{1, 3}},
+      {"a tab left by one", edit::TabMoved{2, 1}},
+  };
+  for (const Case& c : cases) {
+    const model::Library before = named_tabs(first_names(4), 0);
+    model::Library after = before;
+    std::visit(
+        [&](const auto& change) {
+          using Change = std::decay_t<decltype(change)>;
+          if constexpr (std::is_same_v<Change, edit::TabInserted>)
+            edit::insert_tab(after, change.index, "new");
+          else if constexpr (std::is_same_v<Change, edit::TabDeleted>)
+            ASSERT_TRUE(edit::delete_tab(after, change.index)) << c.label;
+          else
+            ASSERT_TRUE(edit::move_tab(after, change.from, change.slot)) << c.label;
+        },
+        c.change);
+    for (std::size_t tab = 0; tab < before.tabs.size(); ++tab) {
+      const std::string& name = before.tabs[tab].name;
+      const std::optional<std::size_t> now = edit::follow_tab(tab, c.change);
+      const auto* deleted = std::get_if<edit::TabDeleted>(&c.change);
+      if (deleted && deleted->index == tab) {
+        EXPECT_EQ(now, std::nullopt) << c.label << ": " << name;
+        continue;
+      }
+      ASSERT_TRUE(now && *now < after.tabs.size()) << c.label << ": " << name;
+      EXPECT_EQ(after.tabs[*now].name, name) << c.label;
     }
   }
 }

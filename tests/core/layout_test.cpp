@@ -535,6 +535,30 @@ TEST(LayoutPlace, BoxIsCentredThenPushedInside) {
   }
 }
 
+TEST(LayoutPlace, BoxStaysWhereItIsUnlessItCrossesAnEdge) {
+  struct Case {
+    const char* label;
+    layout::Point top_left;
+    layout::Size size;
+    Rect bounds;
+    layout::Point expected;
+  };
+  const Case cases[] = {
+      {"inside", {100, 100}, {300, 200}, {0, 0, 1000, 800}, {100, 100}},
+      {"past the right edge", {800, 100}, {300, 200}, {0, 0, 1000, 800}, {700, 100}},
+      {"past the bottom edge", {100, 700}, {300, 200}, {0, 0, 1000, 800}, {100, 600}},
+      {"past both", {900, 750}, {300, 200}, {0, 0, 1000, 800}, {700, 600}},
+      {"left of and above", {-50, -20}, {300, 200}, {0, 0, 1000, 800}, {0, 0}},
+      {"larger than the bounds", {500, 500}, {1200, 900}, {0, 0, 1000, 800}, {0, 0}},
+      {"on a monitor left of the primary", {-100, 100}, {300, 200}, {-1920, 0, 0, 1080},
+       {-300, 100}},
+      {"empty bounds", {900, 750}, {300, 200}, {0, 0, 0, 0}, {900, 750}},
+      {"far out", {I32_MAX, I32_MAX}, {I32_MAX, I32_MAX}, {0, 0, I32_MAX, I32_MAX}, {0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(layout::keep_box_inside(c.top_left, c.size, c.bounds), c.expected) << c.label;
+}
+
 // --- List view ---------------------------------------------------------------
 
 TEST(LayoutList, EntriesRunDownTheColumnsLikeANewspaper) {

@@ -368,6 +368,41 @@ TEST_F(E2eSettings, OkSavesEveryPageAndTheNextSummonShowsIt) {
   EXPECT_FALSE(is_visible(window_)) << "the old open key is given up";
 }
 
+// The window shown in the bottom-right corner of the work area, given larger
+// cells: it grows where it stands as far as the work area lets it, then
+// moves in, and its last row and column stay in reach.
+TEST_F(E2eSettings, ALargerCellSizeKeepsTheWindowInsideTheWorkArea) {
+  const RECT area = work_area();
+  ASSERT_TRUE(toggle_to(window_, false));
+  ASSERT_TRUE(toggle_at_to(window_, area.right - 1, area.bottom - 1, true));
+  ASSERT_TRUE(wait_painted_in_front(window_, config_.settings.theme));
+  const auto before = window_info(window_);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->rect.right, area.right) << "shown in the corner";
+  ASSERT_EQ(before->rect.bottom, area.bottom);
+  origin_ = POINT{before->rect.left, before->rect.top};
+
+  const auto dialog = open_settings(0);
+  ASSERT_TRUE(dialog);
+  dialog->set_text(IDC_SET_TILE_DIP, "128");
+  const auto saved = press_ok(*dialog);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->settings.tile_dip, 128);
+
+  const layout::Size size = layout::window_size(metrics());
+  ASSERT_GT(size.width, before->width());
+  std::optional<WindowInfo> after;
+  EXPECT_TRUE(wait_until([&] {
+    after = window_info(window_);
+    return after && after->width() == size.width && after->height() == size.height;
+  })) << "the window takes the size of the larger cells";
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->rect.right, area.right) << "past the right edge of the work area";
+  EXPECT_EQ(after->rect.bottom, area.bottom) << "past the bottom edge, into the taskbar";
+  EXPECT_GE(after->rect.left, area.left);
+  EXPECT_GE(after->rect.top, area.top);
+}
+
 // The colour picker as a user fills it: red, green and blue typed into its
 // fields, then OK.
 bool pick_colour(DWORD process_id, model::Color colour) {

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +24,11 @@
 #include "app/store.h"
 #include "app/win/com_object.h"
 #include "app/win/text.h"
+#include "app/window/menus.h"
 #include "app/window/window.h"
+#include "core/workers.h"
 #include "tests/app/hdrop_data.h"
+#include "tests/app/shell_links.h"
 #include "tests/app/support.h"
 #include "tests/app/window/state_window.h"
 
@@ -171,6 +178,64 @@ class FileDrop : public testing::Test {
     return nullptr;
   }
 
+  // Lets the window take what the drop workers post, until every drop has
+  // come back.
+  bool drops_back() {
+    for (int i = 0; i < 1000; ++i) {
+      MSG msg;
+      while (PeekMessageW(&msg, hwnd_, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      if (state_->drops.pending.empty()) return true;
+      Sleep(10);
+    }
+    return false;
+  }
+
+  // The window's menus, boxes and prompts answered in the user's place: a
+  // menu chooses the entry of that text, a question is answered Yes, a tab
+  // name asked for is "新".
+  void answer_modals(std::string choice) {
+    state_->modals.track_popup = [choice](HWND, int, int,
+                                          std::span<const menu::MenuEntry> entries) {
+      for (const menu::MenuEntry& entry : entries)
+        if (entry.id != 0 && entry.enabled && entry.text == choice) return entry.id;
+      ADD_FAILURE() << "no entry " << choice;
+      return 0u;
+    };
+    state_->modals.message_box = [this](HWND, std::string_view text, UINT) {
+      boxes_.emplace_back(text);
+      return IDYES;
+    };
+    state_->modals.prompt = [](HWND, std::string_view, std::string_view, std::string_view) {
+      return std::optional<std::string>("新");
+    };
+  }
+  void right_click_tab(std::size_t tab) {
+    window::on_context_menu(*state_, layout::HitTab{tab}, std::nullopt, POINT{});
+  }
+
+  // Shortcuts to a program, each naming an icon the drop copies into the
+  // files folder.
+  std::vector<std::wstring> shortcuts(int count) const {
+    wchar_t root[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemRoot", root, MAX_PATH);
+    std::vector<std::wstring> list;
+    for (int i = 0; i < count; ++i) {
+      const fs::path at = folder_ / (L"ショートカット" + std::to_wstring(i) + L".lnk");
+      EXPECT_TRUE(test::write_link(at, {.target = std::wstring(root) + L"\\notepad.exe",
+                                        .icon_file = std::wstring(root) + L"\\system32\\shell32.dll",
+                                        .icon_index = 3}));
+      list.push_back(at.wstring());
+    }
+    return list;
+  }
+  std::vector<fs::path> icon_files() const {
+    std::vector<fs::path> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(state_->data_dir / L"files", ignored))
+      files.push_back(entry.path());
+    return files;
+  }
+
   model::Config saved() const {
     auto loaded = store::load(state_->data_dir);
     auto* config = std::get_if<store::Loaded>(&loaded);
@@ -180,6 +245,7 @@ class FileDrop : public testing::Test {
   fs::path folder_;
   std::unique_ptr<window::WindowState> state_;
   HWND hwnd_ = nullptr;
+  std::vector<std::string> boxes_;  // of answer_modals
 };
 
 TEST_F(FileDrop, FilesDroppedOnACellFillItAndTheFreeCellsAfterItAndAreSaved) {
@@ -301,15 +367,130 @@ TEST_F(FileDrop, TilesThatFindNoFreeCellAreToldOf) {
   BoxCloser boxes;
   drop(test::DragData::make(paths({L"a.txt", L"b.exe"})), header(2));
   ASSERT_TRUE(tiles_in(2, 30));
-  // The tab went away while its tiles were being made.
-  dragdrop::AddedTiles late{drag::TargetTab{7}, {}};
+  // Tiles of a drop the window knows nothing of: no tab of its is there.
+  dragdrop::AddedTiles late{0, drag::TargetTab{2}, {}, 0};
   late.items.resize(3);
   ASSERT_TRUE(util::post_boxed(hwnd_, window::WM_APP_TILES_ADDED, std::move(late)));
   MSG msg;
   while (PeekMessageW(&msg, hwnd_, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"空きがないため 1 件を登録できませんでした",
-                                                     "空きがないため 3 件を登録できませんでした"}));
+                                                     "ドロップ先のタブがなくなったため 3 件を登録できませんでした"}));
   EXPECT_EQ(state_->modal_depth, 0);
+}
+
+// The tab list changes while the worker reads the dropped files: the tiles
+// go into the tab they were dropped on, wherever it is by then, and into no
+// other; a tab deleted meanwhile takes none, and the user is told.
+TEST_F(FileDrop, TilesGoToTheTabDroppedOnWhereverTheTabsWentMeanwhile) {
+  const model::Config initial = state_->config;  // タブ1, 満杯, あと一つ
+  struct Case {
+    const char* what;
+    std::size_t dropped_on;
+    std::size_t menu_on;
+    const char* command;
+    std::optional<std::size_t> now_at;  // none: deleted
+  };
+  const Case cases[] = {
+      {"the tab moved to the right", 0, 0, "右へ移動", 1},
+      {"the tab moved to the left", 2, 2, "左へ移動", 1},
+      {"a tab before it moved past it", 2, 1, "右へ移動", 1},
+      {"a tab added before it", 2, 0, "タブを追加", 3},
+      {"a tab before it deleted", 2, 1, "タブを削除", 1},
+      {"the tab deleted", 2, 2, "タブを削除", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_->change_config() = initial;
+    boxes_.clear();
+    answer_modals(c.command);
+    const std::string name = initial.library.tabs[c.dropped_on].name;
+    drop(test::DragData::make(paths({L"a.txt"})), header(c.dropped_on));
+    right_click_tab(c.menu_on);
+    ASSERT_TRUE(drops_back());
+
+    const model::Library& library = state_->config.library;
+    for (std::size_t tab = 0; tab < library.tabs.size(); ++tab) {
+      const model::Tab& now = library.tabs[tab];
+      const auto was = std::find_if(initial.library.tabs.begin(), initial.library.tabs.end(),
+                                    [&](const model::Tab& t) { return t.name == now.name; });
+      const std::size_t before = was == initial.library.tabs.end() ? 0 : was->items.size();
+      const bool gets_it = c.now_at && tab == *c.now_at;
+      if (gets_it) EXPECT_EQ(now.name, name) << "the tab dropped on is followed";
+      EXPECT_EQ(now.items.size(), before + (gets_it ? 1 : 0)) << now.name;
+    }
+    if (!c.now_at)
+      EXPECT_EQ(boxes_.back(), "ドロップ先のタブがなくなったため 1 件を登録できませんでした");
+    else
+      EXPECT_EQ(saved(), state_->config);
+  }
+}
+
+// The worker saves each shortcut's icon before the tiles are placed; the
+// icons of the tiles that find no place are deleted again, so the files
+// folder keeps the icons of placed tiles only.
+TEST_F(FileDrop, IconsOfShortcutsThatGetNoPlaceAreNotLeftBehind) {
+  const model::Config initial = state_->config;
+  const std::vector<std::wstring> links = shortcuts(3);
+  struct Case {
+    const char* what;
+    const char* meanwhile;  // a command of the tab's menu while the files are read
+    std::size_t placed;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"onto a tab with one free cell", nullptr, 1, "空きがないため 2 件を登録できませんでした"},
+      {"onto a tab deleted meanwhile", "タブを削除", 0,
+       "ドロップ先のタブがなくなったため 3 件を登録できませんでした"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_->change_config() = initial;
+    boxes_.clear();
+    answer_modals(c.meanwhile ? c.meanwhile : "");
+    drop(test::DragData::make(links), header(2));
+    if (c.meanwhile) right_click_tab(2);
+    ASSERT_TRUE(drops_back());
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), c.told);
+
+    std::vector<fs::path> kept;
+    for (const model::Tab& tab : state_->config.library.tabs)
+      for (const model::Item& item : tab.items)
+        if (item.icon) kept.push_back(win::to_utf16(item.icon->file));
+    ASSERT_EQ(kept.size(), c.placed) << "each placed shortcut keeps its icon";
+    EXPECT_EQ(icon_files(), kept);
+    for (const fs::path& icon : kept) fs::remove(icon);
+  }
+}
+
+// Each drop is read on a worker that a host which does not answer can hold:
+// only a few run and a few wait; a drop beyond them is refused and told,
+// and the drops taken are placed once the workers go on.
+TEST_F(FileDrop, DropsBeyondTheWorkersThatRunAndWaitAreRefusedAndTold) {
+  answer_modals("");
+  HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(gate);
+  std::atomic<int> started{0};
+  state_->drops.workers = workers::BoundedPool::make(
+      dragdrop::DROPS_RUNNING, dragdrop::DROPS_WAITING, [&](std::function<void()> body) {
+        ++started;
+        std::thread([gate, body = std::move(body)] {
+          (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+          WaitForSingleObject(gate, INFINITE);
+          body();
+        }).detach();
+        return true;
+      });
+  const std::size_t taken = dragdrop::DROPS_RUNNING + dragdrop::DROPS_WAITING;
+  for (std::size_t i = 0; i <= taken; ++i)
+    drop(test::DragData::make(paths({L"a.txt"})), header(0));
+  EXPECT_EQ(started.load(), static_cast<int>(dragdrop::DROPS_RUNNING)) << "threads started";
+  SetEvent(gate);
+  ASSERT_TRUE(drops_back());
+  CloseHandle(gate);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{
+                        "読み込み中のドロップが多いため 1 件を登録できませんでした"}));
+  EXPECT_EQ(state_->config.library.tabs[0].items.size(), 1 + taken);
 }
 
 // Takes nothing; only there to be registered.

@@ -203,6 +203,50 @@ TEST_F(MenuCommands, DeletingATabAsksOnlyWhenItHoldsTiles) {
   EXPECT_FALSE(entry("タブを削除")->enabled) << "the last tab stays";
 }
 
+// Even one tile makes the delete ask; No keeps the tab and its tiles.
+TEST_F(MenuCommands, DeletingATabAsksWhenItHoldsEvenOneTile) {
+  struct Case {
+    std::uint16_t tiles;
+    const char* question;  // none: deleted without one
+  };
+  const Case cases[] = {
+      {0, nullptr},
+      {1, "タブ「一」とアイテム 1 件を削除しますか?"},
+      {3, "タブ「一」とアイテム 3 件を削除しますか?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tiles) + " tiles");
+    model::Config config = menus_config();
+    config.library.tabs[0].items.clear();
+    for (std::uint16_t i = 0; i < c.tiles; ++i)
+      config.library.tabs[0].items.push_back(tile(model::ItemKind::app, "t", 0, i));
+    state_.change_config() = config;
+    boxes_.clear();
+    box_flags_.clear();
+    choose("タブを削除");
+
+    box_answer_ = IDNO;
+    right_click_tab(0);
+    if (!c.question) {
+      EXPECT_TRUE(boxes_.empty()) << "an empty tab goes without a question";
+      EXPECT_EQ(library().tabs.size(), 2u);
+      EXPECT_EQ(library().tabs[0].name, "二");
+      continue;
+    }
+    ASSERT_EQ(boxes_, std::vector<std::string>{c.question});
+    EXPECT_EQ(box_flags_[0], static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+    ASSERT_EQ(library(), config.library) << "No keeps the tab and its tiles";
+
+    box_answer_ = IDYES;
+    right_click_tab(0);
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(library().tabs.size(), 2u);
+    EXPECT_EQ(library().tabs[0].name, "二");
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(saved()->library, library());
+  }
+}
+
 TEST_F(MenuCommands, TabsMoveAndProgramsAreAssignedAndTakenAway) {
   choose("右へ移動");
   right_click_tab(0);

@@ -132,6 +132,45 @@ TEST_F(WindowSize, EveryWayOfSizingKeepsTheWindowInsideTheWorkArea) {
   }
 }
 
+// A larger cell size makes the window larger where it stands; near the
+// right or bottom edge it moves in just as far as the work area asks.
+TEST_F(WindowSize, AWindowMadeLargerWhereItStandsStaysInsideTheWorkArea) {
+  struct Case {
+    const char* where;
+    bool at_right, at_bottom;  // else at the left or top edge
+  };
+  const Case cases[] = {
+      {"in the bottom-right corner", true, true},
+      {"at the right edge", true, false},
+      {"at the bottom edge", false, true},
+      {"in the top-left corner", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    state_->change_config().settings.tile_dip = layout::MIN_TILE_DIP;
+    window::resize_to_layout(*state_);
+    const layout::Size small = size_of(hwnd_);
+    const int left = c.at_right ? area_.right - small.width : area_.left;
+    const int top = c.at_bottom ? area_.bottom - small.height : area_.top;
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    state_->change_config().settings.tile_dip = 96;
+    window::resize_to_layout(*state_);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+    const layout::Size large{r.right - r.left, r.bottom - r.top};
+    ASSERT_GT(large.width, small.width);
+    ASSERT_GT(large.height, small.height);
+    EXPECT_EQ(describe(large), describe(layout::size_within(layout_size(), area_)));
+    EXPECT_GE(r.left, area_.left);
+    EXPECT_GE(r.top, area_.top);
+    EXPECT_LE(r.right, area_.right) << "past the right edge";
+    EXPECT_LE(r.bottom, area_.bottom) << "past the bottom edge";
+    EXPECT_EQ(r.left, c.at_right ? area_.right - large.width : left) << "moved no further";
+    EXPECT_EQ(r.top, c.at_bottom ? area_.bottom - large.height : top) << "moved no further";
+  }
+}
+
 // Kept inside the work area, the window is smaller than its layout: the
 // grips, and a press on them, are at its own right and bottom edges.
 TEST_F(WindowSize, GripsOfAWindowKeptInsideTheWorkAreaAreAtItsEdges) {
