@@ -335,25 +335,13 @@ TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
       << before.committed << " -> " << after.committed;
 }
 
-// A bitmap source of the test's own that claims a size and counts the pixel
-// copies asked of it.
-class ClaimingSource : public IWICBitmapSource {
+// What the test's own bitmap sources share: a claimed size, premultiplied
+// pixels, and a life on the test's stack.
+class TestSource : public IWICBitmapSource {
  public:
-  ClaimingSource(UINT width, UINT height, Bytes pixels = {})
-      : width_(width), height_(height), pixels_(std::move(pixels)) {}
-  int copies = 0;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
-      *out = static_cast<IWICBitmapSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
+  TestSource(UINT width, UINT height) : width_(width), height_(height) {}
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
   HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
     *width = width_;
     *height = height_;
@@ -370,6 +358,31 @@ class ClaimingSource : public IWICBitmapSource {
   HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override {
     return WINCODEC_ERR_PALETTEUNAVAILABLE;
   }
+
+ protected:
+  UINT width_, height_;
+
+ private:
+  ULONG refs_ = 1;
+};
+
+// A bitmap source of the test's own that claims a size and counts the pixel
+// copies asked of it.
+class ClaimingSource : public TestSource {
+ public:
+  ClaimingSource(UINT width, UINT height, Bytes pixels = {})
+      : TestSource(width, height), pixels_(std::move(pixels)) {}
+  int copies = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
+      *out = static_cast<IWICBitmapSource*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
   HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size,
                                        BYTE* out) override {
     ++copies;
@@ -385,9 +398,7 @@ class ClaimingSource : public IWICBitmapSource {
   }
 
  private:
-  UINT width_, height_;
   Bytes pixels_;
-  ULONG refs_ = 1;
 };
 
 TEST_F(Icons, PixelsAreCopiedOnlyIntoABufferOfTheWholeCheckedSize) {
@@ -410,10 +421,12 @@ TEST_F(Icons, PixelsAreCopiedOnlyIntoABufferOfTheWholeCheckedSize) {
 // A decoder's frame of one colour that also decodes at 1/2, 1/4 and 1/8 of
 // its sides (or not at all when `scales` is false), counting what it is
 // asked: whole-frame reads and the sizes read through the transform.
-class ScalingFrame : public IWICBitmapSource, public IWICBitmapSourceTransform {
+class ScalingFrame : public TestSource, public IWICBitmapSourceTransform {
  public:
   ScalingFrame(UINT width, UINT height, Bgra colour, bool scales = true)
-      : width_(width), height_(height), colour_(colour), scales_(scales) {}
+      : TestSource(width, height), colour_(colour), scales_(scales) {}
+  ULONG STDMETHODCALLTYPE AddRef() override { return TestSource::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return TestSource::Release(); }
   int whole_copies = 0;
   std::vector<std::pair<UINT, UINT>> reduced_reads;
 
@@ -428,24 +441,6 @@ class ScalingFrame : public IWICBitmapSource, public IWICBitmapSourceTransform {
     }
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
-  HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
-    *width = width_;
-    *height = height_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
-    *format = GUID_WICPixelFormat32bppPBGRA;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override {
-    *x = *y = 96;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override {
-    return WINCODEC_ERR_PALETTEUNAVAILABLE;
   }
   HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size,
                                        BYTE* out) override {
@@ -496,10 +491,8 @@ class ScalingFrame : public IWICBitmapSource, public IWICBitmapSourceTransform {
       for (INT x = 0; x < r.Width; ++x) std::memcpy(out + std::size_t{stride} * y + x * 4, &colour_, 4);
     return S_OK;
   }
-  UINT width_, height_;
   Bgra colour_;
   bool scales_;
-  ULONG refs_ = 1;
 };
 
 // A photo past the frame budget is read at the smallest fraction no smaller
