@@ -9,7 +9,6 @@
 #include <objbase.h>
 #include <psapi.h>
 #include <shellapi.h>
-#include <wincodec.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "app/render/icons.h"
 #include "app/win/handle.h"
+#include "tests/e2e/photo_file.h"
 
 namespace {
 
@@ -31,40 +31,11 @@ struct Photo {
   UINT height;
 };
 constexpr Photo PHOTOS[] = {{12000, 9000}, {8000, 8000}, {4000, 3000}};
-constexpr UINT BAND = 16;
-
-// A JPEG of smooth gradients with some detail, as a photo compresses.
-bool write_jpeg(const fs::path& path, Photo photo) {
-  win::ComPtr<IWICImagingFactory> factory;
-  win::ComPtr<IWICStream> stream;
-  win::ComPtr<IWICBitmapEncoder> encoder;
-  win::ComPtr<IWICBitmapFrameEncode> frame;
-  win::ComPtr<IPropertyBag2> options;
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(&factory))) ||
-      FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-      FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) ||
-      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.Get())) ||
-      FAILED(frame->SetSize(photo.width, photo.height)) || FAILED(frame->SetPixelFormat(&format)))
-    return false;
-  const UINT stride = photo.width * 3;
-  std::vector<BYTE> band(std::size_t{stride} * BAND);
-  for (UINT top = 0; top < photo.height; top += BAND) {
-    const UINT rows = std::min(BAND, photo.height - top);
-    for (UINT y = 0; y < rows; ++y) {
-      for (UINT x = 0; x < photo.width; ++x) {
-        BYTE* pixel = &band[std::size_t{y} * stride + std::size_t{x} * 3];
-        pixel[0] = static_cast<BYTE>(x * 255 / photo.width);
-        pixel[1] = static_cast<BYTE>((top + y) * 255 / photo.height);
-        pixel[2] = static_cast<BYTE>(((x / 64) ^ ((top + y) / 64)) * 8);
-      }
-    }
-    if (FAILED(frame->WritePixels(rows, stride, stride * rows, band.data()))) return false;
-  }
-  return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+// A photo's smooth gradients with some detail.
+void photo_pixel(Photo photo, UINT x, UINT y, BYTE* bgr) {
+  bgr[0] = static_cast<BYTE>(x * 255 / photo.width);
+  bgr[1] = static_cast<BYTE>(y * 255 / photo.height);
+  bgr[2] = static_cast<BYTE>(((x / 64) ^ (y / 64)) * 8);
 }
 
 // The child: one decode, then its figures on one line.
@@ -120,7 +91,9 @@ int main() {
   for (const Photo& photo : PHOTOS) {
     const fs::path path =
         folder / (std::to_wstring(photo.width) + L"x" + std::to_wstring(photo.height) + L".jpg");
-    if (!write_jpeg(path, photo)) {
+    if (!e2e::write_photo_jpeg(path, photo.width, photo.height, [photo](UINT x, UINT y, BYTE* bgr) {
+          photo_pixel(photo, x, y, bgr);
+        })) {
       std::printf("cannot write a %u x %u JPEG\n", photo.width, photo.height);
       ++failures;
       continue;
