@@ -227,6 +227,10 @@ constexpr std::uint32_t SOF9 = 0xC9;
 constexpr std::uint32_t SOS = 0xDA;
 constexpr std::uint32_t EOI = 0xD9;
 
+// Far more segments and fill bytes than come before any frame; each costs a
+// read or two of a file that may be of any length.
+constexpr int MAX_JPEG_STEPS = 4096;
+
 bool is_standalone_marker(std::uint32_t marker) {
   return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
 }
@@ -237,7 +241,7 @@ bool is_standalone_marker(std::uint32_t marker) {
 // states no size and is refused; so is a height left to a later marker.
 bool jpeg_fits(Region jpeg, std::uint64_t max_pixels) {
   std::uint64_t at = 2;
-  for (;;) {
+  for (int step = 0; step < MAX_JPEG_STEPS; ++step) {
     const auto lead = jpeg.u8(at);
     if (!lead || *lead != 0xFF) return false;
     const auto marker = jpeg.u8(at + 1);
@@ -263,6 +267,7 @@ bool jpeg_fits(Region jpeg, std::uint64_t max_pixels) {
     }
     at += 2 + *length;
   }
+  return false;
 }
 
 // A WebP file: a RIFF of chunks, each a four-letter name, a length and the

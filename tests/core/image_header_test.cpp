@@ -284,6 +284,8 @@ TEST(ImageHeader, JpegFrameSidesWithinTheBudgetAndWhatTheBytesCanHold) {
   constexpr std::uint64_t MAX_SCALED = 64 * icons::MAX_FRAME_PIXELS;
   Bytes filled = jpeg(0xC0, 64, 64, 300);
   filled.insert(filled.begin() + 2, {0xFF, 0xFF});
+  Bytes late_frame = jpeg(0xC0, 64, 64, 300);
+  late_frame.insert(late_frame.begin() + 2, 100000, 0xFF);  // fill bytes without end
   Bytes no_frame = jpeg(0xC0, 64, 64, 300);
   no_frame[2 + 18 + 1] = 0xDA;  // the frame header becomes a scan
   struct JpegCase {
@@ -311,6 +313,7 @@ TEST(ImageHeader, JpegFrameSidesWithinTheBudgetAndWhatTheBytesCanHold) {
       {"a height left to a later marker", jpeg(0xC0, 640, 0, 30000), false, false},
       {"no width", jpeg(0xC0, 0, 480, 30000), false, false},
       {"a scan before any frame", no_frame, false, false},
+      {"a frame after 100000 fill bytes", late_frame, false, false},
       {"cut before the frame", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, false, false},
       {"a segment without length", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0, 0}, false, false},
   };
