@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -120,11 +121,10 @@ Bytes jpeg(std::uint8_t marker, std::uint16_t width, std::uint16_t height, std::
 }
 
 Bytes riff_chunk(std::array<char, 4> name, const Bytes& data) {
-  Bytes b(8);
+  Bytes b(8 + data.size() + data.size() % 2);  // padded to an even length
   for (std::size_t i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(name[i]);
   le32(b, 4, static_cast<std::uint32_t>(data.size()));
-  b.insert(b.end(), data.begin(), data.end());
-  if (data.size() % 2) b.push_back(0);
+  std::copy(data.begin(), data.end(), b.begin() + 8);
   return b;
 }
 
