@@ -1,7 +1,9 @@
 // Pictures and icon files decoded into premultiplied BGRA through the imaging
 // component. No size from a file is trusted: the headers are checked before a
 // decoder sees the file, a frame against the frame budget before anything is
-// read, and every buffer against the image budget before it is allocated.
+// read (a JPEG frame beyond it is read at a fraction of its size where the
+// decoder can), and every buffer against the image budget before it is
+// allocated.
 #include <wincodec.h>
 #include <windows.h>
 
@@ -107,7 +109,8 @@ win::ComPtr<IWICBitmapSource> read_reduced(IWICImagingFactory* factory,
 }
 
 // The smallest fraction of the frame that the frame decodes at and that is
-// no smaller than the target, read; none when the frame decodes only whole,
+// no smaller than the target, read; a null source when that fraction is past
+// the frame budget or cannot be read; none when the frame decodes only whole,
 // or when no fraction but the whole is large enough.
 std::optional<win::ComPtr<IWICBitmapSource>> reduced_frame(IWICImagingFactory* factory,
                                                            IWICBitmapSource* frame,
