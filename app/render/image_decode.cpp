@@ -49,9 +49,9 @@ std::optional<std::size_t> small_jpeg(IWICImagingFactory* factory, std::span<BYT
       FAILED(stream->InitializeFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()))) ||
       FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) ||
       FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.Get())) ||
-      FAILED(frame->SetSize(PROBE_SIDE, PROBE_SIDE)) || FAILED(frame->SetPixelFormat(&format)) ||
-      format != GUID_WICPixelFormat8bppGray ||
+      FAILED(encoder->CreateNewFrame(&frame, &options)) ||
+      FAILED(frame->Initialize(options.Get())) || FAILED(frame->SetSize(PROBE_SIDE, PROBE_SIDE)) ||
+      FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat8bppGray ||
       FAILED(frame->WritePixels(PROBE_SIDE, PROBE_SIDE, grey.size(), grey.data())) ||
       FAILED(frame->Commit()) || FAILED(encoder->Commit()) ||
       FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &written)))

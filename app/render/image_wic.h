@@ -30,14 +30,6 @@ IWICBitmapSourceTransform : public IUnknown {
 __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3B16811B, 0x6A43, 0x4ec9, 0xB7, 0x13, 0x3D, 0x5A,
                 0x0C, 0x13, 0xB9, 0x40)
 
-namespace icons {
-
-// A JPEG frame this many times the frame budget may still be decoded, at an
-// eighth of its sides.
-inline constexpr std::uint64_t MAX_SCALED_JPEG_PIXELS = 64 * MAX_FRAME_PIXELS;
-
-}  // namespace icons
-
 namespace icons::wic {
 
 // Null when the imaging component cannot be created (COM not initialised).

@@ -281,7 +281,6 @@ TEST(ImageHeader, IconImagesWhereverTheDirectoryPutsThem) {
 
 // Segments before the frame header are passed over, fill bytes too.
 TEST(ImageHeader, JpegFrameSidesWithinTheBudgetAndWhatTheBytesCanHold) {
-  constexpr std::uint64_t MAX_SCALED = 64 * icons::MAX_FRAME_PIXELS;
   Bytes filled = jpeg(0xC0, 64, 64, 300);
   filled.insert(filled.begin() + 2, {0xFF, 0xFF});
   Bytes late_frame = jpeg(0xC0, 64, 64, 300);
@@ -321,7 +320,8 @@ TEST(ImageHeader, JpegFrameSidesWithinTheBudgetAndWhatTheBytesCanHold) {
     icons::MemorySource source(c.bytes);
     EXPECT_TRUE(icons::is_jpeg(source)) << c.what;
     EXPECT_EQ(icons::header_claims_fit(source), c.fits) << c.what;
-    EXPECT_EQ(icons::header_claims_fit(source, MAX_SCALED), c.fits_scaled) << c.what << ", scaled";
+    EXPECT_EQ(icons::header_claims_fit(source, icons::MAX_SCALED_JPEG_PIXELS), c.fits_scaled)
+        << c.what << ", scaled";
   }
 }
 

@@ -260,7 +260,8 @@ TEST_F(E2eBackgroundDialog, ASlowerEarlierPreviewNeverShowsOverALaterOrEmptiedPa
   // As long as the dialog's own read of it takes, on this machine now.
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(icons::decode_image_file(slow, 512));
-  const auto decode = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - started);
+  const auto decode =
+      std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - started);
   const Millis watch = std::max<Millis>(3s, 4 * decode);
 
   start_shown();
@@ -292,12 +293,14 @@ TEST_F(E2eBackgroundDialog, ASlowerEarlierPreviewNeverShowsOverALaterOrEmptiedPa
 
   for (const bool emptied : {false, true}) {
     choose("");
-    ASSERT_TRUE(wait_until([&] { return !near_colour(screen_pixel(left.x, left.y), 0x00FF00, 40); }));
+    ASSERT_TRUE(
+        wait_until([&] { return !near_colour(screen_pixel(left.x, left.y), 0x00FF00, 40); }));
     choose(to_utf8(slow.wstring()));
     choose(emptied ? "" : to_utf8(picture_.wstring()));
     if (!emptied) {
-      EXPECT_TRUE(wait_until([&] { return near_colour(screen_pixel(left.x, left.y), 0xFF0000, 6); }))
-          << "the later picture is shown";
+      EXPECT_TRUE(wait_until([&] {
+        return near_colour(screen_pixel(left.x, left.y), 0xFF0000, 6);
+      })) << "the later picture is shown";
     }
     EXPECT_FALSE(green_seen_within(watch))
         << (emptied ? "the emptied path" : "the later picture") << " was covered by the photo";

@@ -242,9 +242,10 @@ TEST_F(BackupThreads, APictureWhoseHeaderLiesIsLeftOutAndTheRestoreAnswers) {
     config.library.tabs.push_back(tab);
   }
   const fs::path archive = root / L"lies.zip";
-  ASSERT_TRUE(write_archive(
-      archive, manifest, config,
-      {{"files/001_lie.jpg", lie}, {"files/002_huge.jpg", huge_lie}, {"files/003_sand.jpg", sand}}));
+  ASSERT_TRUE(write_archive(archive, manifest, config,
+                            {{"files/001_lie.jpg", lie},
+                             {"files/002_huge.jpg", huge_lie},
+                             {"files/003_sand.jpg", sand}}));
   const fs::path data = root / L"data";
   const test::PeakMemory before = test::peak_memory();
 

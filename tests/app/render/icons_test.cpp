@@ -485,10 +485,12 @@ class ScalingFrame : public TestSource, public IWICBitmapSourceTransform {
 
  private:
   HRESULT fill(const WICRect& r, UINT stride, UINT size, BYTE* out) const {
-    if (r.Width <= 0 || r.Height <= 0 || std::uint64_t{stride} * (r.Height - 1) + r.Width * 4 > size)
+    if (r.Width <= 0 || r.Height <= 0 ||
+        std::uint64_t{stride} * (r.Height - 1) + r.Width * 4 > size)
       return E_INVALIDARG;
     for (INT y = 0; y < r.Height; ++y)
-      for (INT x = 0; x < r.Width; ++x) std::memcpy(out + std::size_t{stride} * y + x * 4, &colour_, 4);
+      for (INT x = 0; x < r.Width; ++x)
+        std::memcpy(out + std::size_t{stride} * y + x * 4, &colour_, 4);
     return S_OK;
   }
   Bgra colour_;
