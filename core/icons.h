@@ -42,6 +42,9 @@ std::optional<std::size_t> image_bytes(std::uint64_t width, std::uint64_t height
 // aside memory for what the header says. A launcher's pictures are far
 // smaller.
 inline constexpr std::uint64_t MAX_FRAME_PIXELS = 64ull * 1024 * 1024;
+// The largest JPEG frame, for a JPEG decoder that decodes at a fraction of
+// the frame's sides: an eighth of each side is within the frame budget.
+inline constexpr std::uint64_t MAX_SCALED_JPEG_PIXELS = 64 * MAX_FRAME_PIXELS;
 // The largest side of a decoded picture, after scaling.
 inline constexpr std::uint32_t MAX_DECODED_SIDE = 4096;
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/icons.h"
+
 namespace icons {
 
 // Random access to the bytes of a picture: a file or a buffer in memory.
@@ -34,12 +36,25 @@ class MemorySource final : public ByteSource {
 // Deflate packs at most 1032 bytes into one.
 inline constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
 
-// False when a BMP, PNG, GIF, ICO or CUR header claims a frame beyond the
-// frame budget (MAX_FRAME_PIXELS), or more pixels than the file's bytes can
-// hold: where pixels are stored as they are (BMP and the bitmaps of icons),
-// and for PNG more than deflate could pack into the whole file. True for
-// every other format and for headers too short to tell: the decoder then
-// refuses them itself.
-bool header_claims_fit(ByteSource& source);
+// A Huffman-coded JPEG spends at least a bit on every few 8 × 8 blocks of
+// its largest component, whatever its sampling: one byte holds no more than
+// this many of its pixels.
+inline constexpr std::uint64_t MAX_JPEG_PIXELS_PER_BYTE = 4096;
+
+// True when a decoder may be given the file: its header, that of a JPEG,
+// PNG, GIF, BMP, ICO, CUR, WebP or TIFF, states sides within the frame budget
+// (MAX_FRAME_PIXELS; for a JPEG the given budget, since a JPEG decoder may
+// decode at a fraction of its size), and no more pixels than the file's
+// bytes can hold: where pixels are stored as they are (BMP and the bitmaps
+// of icons), for PNG no more than deflate could pack into the whole file, for
+// a Huffman-coded JPEG MAX_JPEG_PIXELS_PER_BYTE to a byte. False for every
+// other format and for a JPEG, WebP or TIFF file whose sides cannot be read,
+// as a decoder would set aside memory for sides this check never saw. A BMP,
+// PNG, GIF or icon header cut too short to tell is left to its decoder,
+// which refuses it.
+bool header_claims_fit(ByteSource& source, std::uint64_t max_jpeg_pixels = MAX_FRAME_PIXELS);
+
+// True when the file starts as a JPEG file does.
+bool is_jpeg(ByteSource& source);
 
 }  // namespace icons

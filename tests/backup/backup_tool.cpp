@@ -14,11 +14,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> jpeg(std::uint8_t seed) {
-  std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
-  for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<std::uint8_t>(seed * 31 + i % 97));
-  return bytes;
-}
+std::vector<std::uint8_t> jpeg(std::uint8_t seed) { return test::seeded_jpeg(seed, 5000); }
 
 model::Item tile(std::string file, std::int32_t index) {
   model::Item item;

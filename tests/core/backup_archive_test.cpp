@@ -22,11 +22,7 @@ using test::write_file;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::vector<std::uint8_t> jpeg(std::uint8_t seed) {
-  std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
-  for (int i = 0; i < 200; ++i) bytes.push_back(static_cast<std::uint8_t>(seed * 31 + i));
-  return bytes;
-}
+std::vector<std::uint8_t> jpeg(std::uint8_t seed) { return test::seeded_jpeg(seed); }
 
 model::Item tile(std::string icon_file, std::int32_t index = 0) {
   model::Item item;

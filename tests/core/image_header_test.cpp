@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +107,90 @@ Bytes ico(const std::vector<Bytes>& images, std::uint16_t type = 1) {
   return b;
 }
 
+// A JPEG of an APP0 segment and the frame header of the marker, padded to
+// `size` bytes.
+Bytes jpeg(std::uint8_t marker, std::uint16_t width, std::uint16_t height, std::size_t size) {
+  Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
+             0xFF, marker, 0, 17, 8, 0, 0, 0, 0, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+  b[25] = height >> 8;
+  b[26] = height & 0xFF;
+  b[27] = width >> 8;
+  b[28] = width & 0xFF;
+  b.resize(std::max(size, b.size()));
+  return b;
+}
+
+Bytes riff_chunk(std::array<char, 4> name, const Bytes& data) {
+  Bytes b(8 + data.size() + data.size() % 2);  // padded to an even length
+  for (std::size_t i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(name[i]);
+  le32(b, 4, static_cast<std::uint32_t>(data.size()));
+  std::copy(data.begin(), data.end(), b.begin() + 8);
+  return b;
+}
+
+Bytes webp(const std::vector<Bytes>& chunks) {
+  Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+  for (const Bytes& chunk : chunks) b.insert(b.end(), chunk.begin(), chunk.end());
+  le32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+  return b;
+}
+
+Bytes vp8(std::uint16_t width, std::uint16_t height) {
+  Bytes data = {0x10, 0x02, 0, 0x9D, 0x01, 0x2A, 0, 0, 0, 0, 0, 0, 0, 0};
+  le16(data, 6, width);
+  le16(data, 8, height);
+  return riff_chunk({'V', 'P', '8', ' '}, data);
+}
+
+Bytes vp8l(std::uint32_t width, std::uint32_t height) {
+  Bytes data = {0x2F, 0, 0, 0, 0, 0, 0, 0};
+  le32(data, 1, ((width - 1) & 0x3FFF) | ((height - 1) & 0x3FFF) << 14);
+  return riff_chunk({'V', 'P', '8', 'L'}, data);
+}
+
+void le24(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 3; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+Bytes vp8x(std::uint32_t width, std::uint32_t height) {
+  Bytes data(10);
+  le24(data, 4, width - 1);
+  le24(data, 7, height - 1);
+  return riff_chunk({'V', 'P', '8', 'X'}, data);
+}
+
+// One frame of an animation holding the picture chunk.
+Bytes anmf(std::uint32_t width, std::uint32_t height, const Bytes& picture) {
+  Bytes data(16);
+  le24(data, 6, width - 1);
+  le24(data, 9, height - 1);
+  data.insert(data.end(), picture.begin(), picture.end());
+  return riff_chunk({'A', 'N', 'M', 'F'}, data);
+}
+
+// A TIFF header and a first directory of ImageWidth and ImageLength, of
+// the given type (3 SHORT, 4 LONG), in either byte order.
+Bytes tiff(bool big_endian, std::uint32_t width, std::uint32_t height, std::uint16_t type) {
+  Bytes b(8 + 2 + 2 * 12 + 4);
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+      b[at + i] = (v >> (8 * (big_endian ? n - 1 - i : i))) & 0xFF;
+  };
+  b[0] = b[1] = big_endian ? 'M' : 'I';
+  put(2, 42, 2);
+  put(4, 8, 4);
+  put(8, 2, 2);
+  const std::uint32_t sides[] = {width, height};
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t entry = 10 + 12 * i;
+    put(entry, 256 + i, 2);
+    put(entry + 2, type, 2);
+    put(entry + 4, 1, 4);
+    put(entry + 8, sides[i], type == 3 ? 2 : 4);
+  }
+  return b;
+}
+
 struct Case {
   std::string what;
   Bytes bytes;
@@ -193,12 +279,99 @@ TEST(ImageHeader, IconImagesWhereverTheDirectoryPutsThem) {
   });
 }
 
-TEST(ImageHeader, OtherFormatsAreLeftToTheirDecoders) {
+// Segments before the frame header are passed over, fill bytes too.
+TEST(ImageHeader, JpegFrameSidesWithinTheBudgetAndWhatTheBytesCanHold) {
+  Bytes filled = jpeg(0xC0, 64, 64, 300);
+  filled.insert(filled.begin() + 2, {0xFF, 0xFF});
+  Bytes late_frame = jpeg(0xC0, 64, 64, 300);
+  late_frame.insert(late_frame.begin() + 2, 100000, 0xFF);  // fill bytes without end
+  Bytes no_frame = jpeg(0xC0, 64, 64, 300);
+  no_frame[2 + 18 + 1] = 0xDA;  // the frame header becomes a scan
+  struct JpegCase {
+    std::string what;
+    Bytes bytes;
+    bool fits;
+    bool fits_scaled;
+  };
+  const JpegCase cases[] = {
+      {"baseline 1920 x 1080", jpeg(0xC0, 1920, 1080, 60000), true, true},
+      {"progressive 512 x 512", jpeg(0xC2, 512, 512, 5000), true, true},
+      {"fill bytes before a marker", filled, true, true},
+      {"286 bytes claiming 16000 x 16000", jpeg(0xC0, 16000, 16000, 286), false, false},
+      {"286 bytes claiming 65000 x 65000", jpeg(0xC0, 65000, 65000, 286), false, false},
+      {"286 bytes claiming 8000 x 8000", jpeg(0xC0, 8000, 8000, 286), false, false},
+      // 64 M pixels need 16384 bytes at the least.
+      {"8192 x 8192 in 16384 bytes", jpeg(0xC1, 8192, 8192, 16384), true, true},
+      {"8192 x 8192 in 16000 bytes", jpeg(0xC1, 8192, 8192, 16000), false, false},
+      {"a 12000 x 9000 photo", jpeg(0xC0, 12000, 9000, 2 << 20), false, true},
+      {"65535 x 65535 in 1 MB", jpeg(0xC0, 65535, 65535, 1000000), false, false},
+      {"65535 x 65535 in 2 MB", jpeg(0xC0, 65535, 65535, 2 << 20), false, true},
+      {"arithmetic coded, 8192 x 8192 in 300 bytes", jpeg(0xC9, 8192, 8192, 300), true, true},
+      {"arithmetic coded, 8193 x 8192", jpeg(0xC9, 8193, 8192, 300), false, true},
+      {"lossless 640 x 480", jpeg(0xC3, 640, 480, 30000), true, true},
+      {"a height left to a later marker", jpeg(0xC0, 640, 0, 30000), false, false},
+      {"no width", jpeg(0xC0, 0, 480, 30000), false, false},
+      {"a scan before any frame", no_frame, false, false},
+      {"a frame after 100000 fill bytes", late_frame, false, false},
+      {"cut before the frame", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, false, false},
+      {"a segment without length", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0, 0}, false, false},
+  };
+  for (const JpegCase& c : cases) {
+    icons::MemorySource source(c.bytes);
+    EXPECT_TRUE(icons::is_jpeg(source)) << c.what;
+    EXPECT_EQ(icons::header_claims_fit(source), c.fits) << c.what;
+    EXPECT_EQ(icons::header_claims_fit(source, icons::MAX_SCALED_JPEG_PIXELS), c.fits_scaled)
+        << c.what << ", scaled";
+  }
+}
+
+TEST(ImageHeader, WebpSidesOfTheCanvasAndOfEachPicture) {
   expect_cases({
-      {"empty", {}, true},
-      {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, true},
-      {"text", {'n', 'o', ' ', 'p', 'i', 'c'}, true},
-      {"a lone B", {'B'}, true},
+      {"lossy 640 x 480", webp({vp8(640, 480)}), true},
+      {"lossless 640 x 480", webp({vp8l(640, 480)}), true},
+      {"extended 640 x 480", webp({vp8x(640, 480), vp8(640, 480)}), true},
+      {"an animation of two frames", webp({vp8x(64, 64), anmf(64, 64, vp8l(64, 64))}), true},
+      {"lossy 16383 x 16383", webp({vp8(16383, 16383)}), false},
+      {"lossless 16384 x 16384", webp({vp8l(16384, 16384)}), false},
+      {"a canvas of 16 M x 16 M", webp({vp8x(1 << 24, 1 << 24), vp8(64, 64)}), false},
+      {"a frame past the budget", webp({vp8x(64, 64), anmf(10000, 10000, vp8l(64, 64))}), false},
+      {"a frame holding a picture past the budget",
+       webp({vp8x(64, 64), anmf(64, 64, vp8l(10000, 10000))}), false},
+      {"a canvas without a picture", webp({vp8x(64, 64)}), false},
+      {"a lossy chunk without its start code", webp({Bytes{'V', 'P', '8', ' ', 10, 0, 0, 0, 0, 0, 0,
+                                                           0, 0, 0, 0, 0, 0, 0}}),
+       false},
+      {"a RIFF of another kind", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
+  });
+}
+
+TEST(ImageHeader, TiffSidesOfItsFirstImage) {
+  expect_cases({
+      {"little-endian 640 x 480 in SHORTs", tiff(false, 640, 480, 3), true},
+      {"big-endian 640 x 480 in LONGs", tiff(true, 640, 480, 4), true},
+      {"little-endian 10000 x 10000", tiff(false, 10000, 10000, 4), false},
+      {"big-endian 65535 x 65535", tiff(true, 65535, 65535, 3), false},
+      {"sides of another type", tiff(false, 640, 480, 2), false},
+  });
+  Bytes no_length = tiff(false, 640, 480, 3);
+  no_length[8 + 2 + 12] = 0x10;  // the second tag is no longer ImageLength
+  Bytes directory_past_end = tiff(false, 640, 480, 3);
+  le32(directory_past_end, 4, 0x7FFFFFF0);
+  expect_cases({
+      {"no length", no_length, false},
+      {"a directory past the end", directory_past_end, false},
+  });
+}
+
+// A decoder sets aside memory for the sides its format states; a format
+// whose sides were never read goes to no decoder.
+TEST(ImageHeader, FormatsWithoutReadSidesAreRefused) {
+  expect_cases({
+      {"empty", {}, false},
+      {"text", {'n', 'o', ' ', 'p', 'i', 'c'}, false},
+      {"a lone B", {'B'}, false},
+      {"JPEG XR", {'I', 'I', 0xBC, 1, 8, 0, 0, 0}, false},
+      {"DDS", {'D', 'D', 'S', ' ', 124, 0, 0, 0}, false},
   });
 }
 

@@ -80,6 +80,16 @@ inline bool has_picture_signature(std::span<const std::uint8_t> bytes) {
          starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) || starts({0, 0, 1, 0});
 }
 
+// The headers of a 16 x 16 JPEG (a frame's sides are read before any decoder
+// is given a picture), then `length` bytes of the seed.
+inline std::vector<std::uint8_t> seeded_jpeg(std::uint8_t seed, int length = 200) {
+  std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0,    16, 'J', 'F', 'I', 'F', 0, 1,
+                                     1,    0,    0,    1,    0,    1,  0,   0,   0xFF, 0xC0, 0, 11,
+                                     8,    0,    16,   0,    16,   1,  1,   0x11, 0};
+  for (int i = 0; i < length; ++i) bytes.push_back(static_cast<std::uint8_t>(seed * 31 + i % 97));
+  return bytes;
+}
+
 // A one-colour ICO of 16 pixels; its colour tells the index apart.
 inline std::vector<std::uint8_t> one_colour_ico(std::int32_t index, std::uint32_t side = 16) {
   std::vector<std::uint8_t> pixels(std::size_t{side} * side * 4);

@@ -10,11 +10,15 @@
 #include <commctrl.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/dialogs/dialog_ids.h"
+#include "app/render/icons.h"
 #include "tests/e2e/dialog_probe.h"
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/e2e/photo_file.h"
 
 namespace e2e {
 namespace {
@@ -61,6 +65,33 @@ std::string half_clear_png(std::uint32_t width, std::uint32_t height, std::uint3
   chunk(png, "IDAT", packed);
   chunk(png, "IEND", "");
   return png;
+}
+
+// The PNG with its header chunk claiming another size, its checksum made
+// good again.
+std::string png_claiming(std::string png, std::uint32_t width, std::uint32_t height) {
+  std::string sides;
+  put32(sides, width);
+  put32(sides, height);
+  png.replace(16, 8, sides);
+  std::string checksum;
+  put32(checksum, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+  png.replace(29, 4, checksum);
+  return png;
+}
+
+// The headers of a JPEG up to its scan, claiming width × height pixels, in
+// a few dozen bytes.
+std::string jpeg_claiming(std::uint16_t width, std::uint16_t height) {
+  std::string jpeg = {'\xFF', '\xD8', '\xFF', '\xC0', 0, 11, 8};
+  for (const std::uint16_t side : {height, width}) {
+    jpeg += static_cast<char>(side >> 8);
+    jpeg += static_cast<char>(side & 0xFF);
+  }
+  jpeg += {1, 1, 0x11, 0};
+  jpeg += {'\xFF', '\xDA', 0, 8, 1, 1, 0, 0, 0x3F, 0};
+  return jpeg + std::string(16, '\0') + "\xFF\xD9";
 }
 
 int list_count(const DialogProbe& d) {
@@ -161,15 +192,26 @@ TEST_F(E2eBackgroundDialog, APictureIsPreviewedOverThePageGreyAndSaved) {
       if (near_colour(screen_pixel(x, (r.top + r.bottom) / 2), 0xC00000, 40)) return true;
     return false;
   };
-  const std::filesystem::path not_a_picture = temp_folder() / L"vorlapan-not-a-picture.png";
-  ASSERT_TRUE(write_file(not_a_picture, "text, not a picture"));
-  dialog->set_text(IDC_BACK_PATH, to_utf8(not_a_picture.wstring()));
-  dialog->leave(IDC_BACK_PATH);
-  EXPECT_TRUE(wait_until(dark_red_written));
-  std::filesystem::remove(not_a_picture);
-  dialog->set_text(IDC_BACK_PATH, "");
-  dialog->leave(IDC_BACK_PATH);
-  EXPECT_TRUE(wait_until([&] { return !dark_red_written(); })) << "an empty path clears it";
+  // A picture past what one decode may cost is told as one that is none.
+  const struct {
+    const wchar_t* name;
+    std::string bytes;
+  } unreadable[] = {
+      {L"vorlapan-not-a-picture.png", "text, not a picture"},
+      {L"vorlapan-10000x10000.png", png_claiming(half_clear_png(40, 20, 0xFF0000), 10000, 10000)},
+      {L"vorlapan-lying.jpg", jpeg_claiming(16000, 16000)},
+  };
+  for (const auto& file : unreadable) {
+    const std::filesystem::path path = temp_folder() / file.name;
+    ASSERT_TRUE(write_file(path, file.bytes));
+    dialog->set_text(IDC_BACK_PATH, to_utf8(path.wstring()));
+    dialog->leave(IDC_BACK_PATH);
+    EXPECT_TRUE(wait_until(dark_red_written)) << to_utf8(file.name);
+    std::filesystem::remove(path);
+    dialog->set_text(IDC_BACK_PATH, "");
+    dialog->leave(IDC_BACK_PATH);
+    EXPECT_TRUE(wait_until([&] { return !dark_red_written(); })) << "an empty path clears it";
+  }
 
   dialog->set_text(IDC_BACK_PATH, "  " + to_utf8(picture_.wstring()) + " ");
   dialog->leave(IDC_BACK_PATH);
@@ -202,6 +244,72 @@ TEST_F(E2eBackgroundDialog, APictureIsPreviewedOverThePageGreyAndSaved) {
   EXPECT_EQ(image->opacity, 40);
   EXPECT_EQ(std::filesystem::path(to_utf16(image->path)).filename(), picture_.filename());
   EXPECT_FALSE(saved->library.tabs[1].background) << "the other tab still follows";
+}
+
+// A large photo takes a while to preview; a path typed after it, or an
+// emptied one, is what the preview shows, and the photo's late answer never
+// replaces it, however long it is watched for.
+TEST_F(E2eBackgroundDialog, ASlowerEarlierPreviewNeverShowsOverALaterOrEmptiedPath) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const std::filesystem::path slow = temp_folder() / L"vorlapan-slow-green.jpg";
+  ASSERT_TRUE(write_photo_jpeg(slow, 8000, 8000, [](UINT, UINT, BYTE* bgr) {
+    bgr[0] = 0;
+    bgr[1] = 0xFF;
+    bgr[2] = 0;
+  }));
+  // As long as the dialog's own read of it takes, on this machine now.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(icons::decode_image_file(slow, 512));
+  const auto decode =
+      std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - started);
+  const Millis watch = std::max<Millis>(3s, 4 * decode);
+
+  start_shown();
+  const auto dialog = open_background(0);
+  ASSERT_TRUE(dialog);
+  dialog->click(IDC_BACK_PICTURE);
+  ASSERT_TRUE(wait_until([&] { return dialog->enabled(IDC_BACK_PATH); }));
+  const RECT r = dialog->screen_rect(IDC_BACK_PREVIEW);
+  const POINT left{r.left + 1 + (r.right - r.left - 2) / 4, (r.top + r.bottom) / 2};
+  const auto green_seen_within = [&](Millis duration) {
+    bool seen = false;
+    wait_until(
+        [&] {
+          seen = seen || near_colour(screen_pixel(left.x, left.y), 0x00FF00, 40);
+          return false;
+        },
+        duration);
+    return seen;
+  };
+  const auto choose = [&](const std::string& path) {
+    dialog->set_text(IDC_BACK_PATH, path);
+    dialog->leave(IDC_BACK_PATH);
+  };
+
+  choose(to_utf8(slow.wstring()));
+  ASSERT_TRUE(wait_until([&] { return near_colour(screen_pixel(left.x, left.y), 0x00FF00, 40); },
+                         std::max<Millis>(PATIENCE, 4 * decode)))
+      << "the photo is previewed when nothing follows it";
+
+  for (const bool emptied : {false, true}) {
+    choose("");
+    ASSERT_TRUE(
+        wait_until([&] { return !near_colour(screen_pixel(left.x, left.y), 0x00FF00, 40); }));
+    choose(to_utf8(slow.wstring()));
+    choose(emptied ? "" : to_utf8(picture_.wstring()));
+    if (!emptied) {
+      EXPECT_TRUE(wait_until([&] {
+        return near_colour(screen_pixel(left.x, left.y), 0xFF0000, 6);
+      })) << "the later picture is shown";
+    }
+    EXPECT_FALSE(green_seen_within(watch))
+        << (emptied ? "the emptied path" : "the later picture") << " was covered by the photo";
+  }
+  dialog->click(IDCANCEL);
+  EXPECT_TRUE(wait_dialog_closed(*dialog));
+  std::error_code ignored;
+  std::filesystem::remove(slow, ignored);
+  CoUninitialize();
 }
 
 TEST_F(E2eBackgroundDialog, ImportedPicturesAreListedAndOnlyAnUnusedOneOfOursDeleted) {

@@ -163,8 +163,12 @@ TEST_F(E2eBackup, AnotherUsersEmptyDataFolderDrawsEveryRestoredIconAndThePicture
   }
   EXPECT_TRUE(drawn);
   const layout::Rect cell = layout::cell_rect(l, 1, 1);
-  const auto page = pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-  EXPECT_TRUE(near_colour(page, PICTURE, 8)) << "the restored picture is the page";
+  // The picture is decoded on a thread of its own and may follow the icons.
+  const auto page = [&] {
+    return pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  };
+  EXPECT_TRUE(wait_until([&] { return near_colour(page(), PICTURE, 8); }))
+      << "the restored picture is the page";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/win/text.h"
 #include "core/backup.h"
 #include "core/ico.h"
+#include "tests/app/render/picture_bytes.h"
 #include "tests/app/support.h"
 
 namespace {
@@ -58,6 +59,38 @@ std::unique_ptr<backup::BackupDone> wait_for_done(HWND window) {
     Sleep(10);
   }
   return nullptr;
+}
+
+using Entries = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+// A backup archive of the entries, the configuration and the manifest, as
+// another program may have put it together.
+bool write_archive(const fs::path& path, const backup::Manifest& manifest,
+                   const model::Config& config, const Entries& entries) {
+  struct MemorySink final : zip::Sink {
+    std::vector<std::uint8_t> bytes;
+    std::expected<void, std::string> write(std::span<const std::uint8_t> b) override {
+      bytes.insert(bytes.end(), b.begin(), b.end());
+      return {};
+    }
+  } sink;
+  zip::Writer writer(sink);
+  const auto bytes_of = [](const std::string& text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  for (const auto& [name, bytes] : entries)
+    if (!writer.add(name, bytes)) return false;
+  if (!writer.add("config.json", bytes_of(model::config_to_json(config))) ||
+      !writer.add("manifest.json", bytes_of(backup::manifest_to_json(manifest))) ||
+      !writer.finish())
+    return false;
+  write_file(path, sink.bytes);
+  return true;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
 }
 
 struct BackupThreads : testing::Test {
@@ -184,29 +217,14 @@ TEST_F(BackupThreads, HostileEntriesLandOnlyInTheFoldersAndNeverOnADevice) {
   model::Config config = model::first_run_config();
   for (const auto& icon : manifest.icons) config.library.tabs[0].items.push_back(tile(icon.file, 0));
   config.settings.background = model::BackgroundImage{"C:\\h.jpg", model::Fit::fill, 100};
-  std::ifstream jpeg_file(fs::path(VORLAPAN_PICTURES_DIR) / L"sand.jpg", std::ios::binary);
-  const std::vector<std::uint8_t> jpeg{std::istreambuf_iterator<char>(jpeg_file), {}};
+  const std::vector<std::uint8_t> jpeg = read_file(fs::path(VORLAPAN_PICTURES_DIR) / L"sand.jpg");
 
-  struct FileSink final : zip::Sink {
-    std::vector<std::uint8_t> bytes;
-    std::expected<void, std::string> write(std::span<const std::uint8_t> b) override {
-      bytes.insert(bytes.end(), b.begin(), b.end());
-      return {};
-    }
-  } sink;
-  zip::Writer writer(sink);
-  for (const auto& icon : manifest.icons) ASSERT_TRUE(writer.add(icon.entry, ico));
-  ASSERT_TRUE(writer.add("files/fake.jpg", executable));
-  ASSERT_TRUE(writer.add("files/COM1.jpg", jpeg));
-  const std::string config_text = model::config_to_json(config);
-  const std::string manifest_text = backup::manifest_to_json(manifest);
-  ASSERT_TRUE(writer.add("config.json", {reinterpret_cast<const std::uint8_t*>(config_text.data()),
-                                         config_text.size()}));
-  ASSERT_TRUE(writer.add("manifest.json", {reinterpret_cast<const std::uint8_t*>(manifest_text.data()),
-                                           manifest_text.size()}));
-  ASSERT_TRUE(writer.finish());
+  Entries entries;
+  for (const auto& icon : manifest.icons) entries.emplace_back(icon.entry, ico);
+  entries.emplace_back("files/fake.jpg", executable);
+  entries.emplace_back("files/COM1.jpg", jpeg);
   const fs::path archive = root / L"in" / L"hostile.zip";
-  write_file(archive, sink.bytes);
+  ASSERT_TRUE(write_archive(archive, manifest, config, entries));
   const fs::path data = root / L"home" / L"data";
   const std::vector<std::uint8_t> live = {'l', 'i', 'v', 'e'};
   write_file(data / L"config.json", live);
@@ -229,6 +247,66 @@ TEST_F(BackupThreads, HostileEntriesLandOnlyInTheFoldersAndNeverOnADevice) {
               StartsWith(utf8(data / L"pictures")));
   std::ifstream kept(data / L"config.json", std::ios::binary);
   EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(kept), {}), live);
+}
+
+// A picture whose header claims a frame far past the budget, in a few
+// hundred bytes, is left out as other refused files are: the restore thread answers, the
+// honest picture beside it is restored, and nothing of the claimed size is
+// ever allocated.
+TEST_F(BackupThreads, APictureWhoseHeaderLiesIsLeftOutAndTheRestoreAnswers) {
+  const std::vector<std::uint8_t> sand = read_file(fs::path(VORLAPAN_PICTURES_DIR) / L"sand.jpg");
+  const std::vector<std::uint8_t> small =
+      test::encode(GUID_ContainerFormatJpeg, test::solid(8, 8, {90, 160, 40, 255}));
+  const std::vector<std::uint8_t> lie = test::jpeg_claiming(small, 16000, 16000);
+  const std::vector<std::uint8_t> huge_lie = test::jpeg_claiming(small, 65000, 65000);
+  ASSERT_FALSE(lie.empty());
+  ASSERT_LT(lie.size(), 1000u);
+  const backup::Manifest manifest{1,
+                                  "Vorlapan",
+                                  "1.3.0",
+                                  "",
+                                  {},
+                                  {{"C:\\lie.jpg", "files/001_lie.jpg"},
+                                   {"C:\\huge.jpg", "files/002_huge.jpg"},
+                                   {"C:\\sand.jpg", "files/003_sand.jpg"}}};
+  model::Config config = model::first_run_config();
+  config.settings.background = model::BackgroundImage{"C:\\lie.jpg", model::Fit::fill, 100};
+  for (const char* path : {"C:\\huge.jpg", "C:\\sand.jpg"}) {
+    model::Tab tab;
+    tab.name = path;
+    tab.background = model::BackgroundImage{path, model::Fit::tile, 100};
+    config.library.tabs.push_back(tab);
+  }
+  const fs::path archive = root / L"lies.zip";
+  ASSERT_TRUE(write_archive(archive, manifest, config,
+                            {{"files/001_lie.jpg", lie},
+                             {"files/002_huge.jpg", huge_lie},
+                             {"files/003_sand.jpg", sand}}));
+  const fs::path data = root / L"data";
+  const test::PeakMemory before = test::peak_memory();
+
+  ASSERT_TRUE(backup::start_restore({archive, data, window.hwnd, nullptr}));
+  const auto done = wait_for_done(window.hwnd);
+  ASSERT_TRUE(done) << "the restore never answered";
+  const auto* result = std::get_if<backup::RestoreResult>(done.get());
+  ASSERT_TRUE(result);
+  ASSERT_TRUE(result->outcome) << result->outcome.error();
+  const model::Config& restored = *result->outcome;
+  EXPECT_EQ(std::get<model::BackgroundImage>(restored.settings.background).path, "C:\\lie.jpg");
+  const auto& tabs = restored.library.tabs;
+  ASSERT_EQ(tabs.size(), config.library.tabs.size());
+  EXPECT_EQ(std::get<model::BackgroundImage>(*tabs[tabs.size() - 2].background).path,
+            "C:\\huge.jpg");
+  EXPECT_EQ(std::get<model::BackgroundImage>(*tabs.back().background).path,
+            utf8(data / L"pictures" / L"003_sand.jpg"));
+  std::set<std::wstring> pictures;
+  for (const auto& entry : fs::directory_iterator(data / L"pictures"))
+    pictures.insert(entry.path().filename().wstring());
+  EXPECT_EQ(pictures, std::set<std::wstring>{L"003_sand.jpg"});
+  const test::PeakMemory after = test::peak_memory();
+  constexpr std::uint64_t kSmall = 64 << 20;
+  EXPECT_LT(after.working_set - before.working_set, kSmall);
+  EXPECT_LT(after.committed - before.committed, kSmall);
 }
 
 TEST_F(BackupThreads, AFailedBackupIsPostedAndLeavesNothingBehind) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <vector>
 
+#include "app/render/image_wic.h"
 #include "app/win/util.h"
 #include "app/win/handle.h"
 #include "app/win/text.h"
@@ -47,6 +48,7 @@ using test::bitmap_entry;
 using test::encode;
 using test::ico_file;
 using test::IcoImage;
+using test::jpeg_claiming;
 using test::make_image;
 using test::premultiplied;
 using test::put16;
@@ -137,6 +139,10 @@ TEST_F(DecodeImage, EachFormatToPremultipliedRowsTopDown) {
       {"BMP", encode(GUID_ContainerFormatBmp, opaque(picture)), opaque(picture), 0},
       {"JPEG", encode(GUID_ContainerFormatJpeg, solid(16, 8, {30, 120, 220, 255})),
        solid(16, 8, {30, 120, 220, 255}), 6},
+      {"TIFF", encode(GUID_ContainerFormatTiff, opaque(picture)), opaque(picture), 1},
+      // A palette of the encoder's own choice.
+      {"GIF", encode(GUID_ContainerFormatGif, solid(4, 4, {0, 0, 255, 255})),
+       solid(4, 4, {0, 0, 255, 255}), 8},
       {"ICO of 32-bit bitmaps", ico_file({bitmap_entry(icon)}), premultiplied(icon), 1},
       {"ICO holding a PNG", ico_file({{16, encode(GUID_ContainerFormatPng, icon)}}),
        premultiplied(icon), 1},
@@ -287,7 +293,10 @@ Bytes gif_claiming(std::uint16_t width, std::uint16_t height) {
 // size on the way (the process's peak memory stays where it was).
 TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
   const Bytes png = encode(GUID_ContainerFormatPng, test_picture(16, 16));
+  const Bytes jpeg = encode(GUID_ContainerFormatJpeg, solid(8, 8, {90, 160, 40, 255}));
   ASSERT_FALSE(png.empty());
+  ASSERT_GT(jpeg.size(), 286u);
+  ASSERT_LT(jpeg.size(), 1000u);
   IcoImage huge_bitmap = bitmap_entry(test_picture(16, 16));
   put32(huge_bitmap.data, 4, 16384);
   put32(huge_bitmap.data, 8, 2 * 16384);
@@ -305,6 +314,10 @@ TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
       {"ICO holding a PNG of 8000 x 8000", ico_file({{16, png_claiming(png, 8000, 8000)}})},
       {"GIF of 16384 x 16384", gif_claiming(16384, 16384)},
       {"GIF of 65535 x 65535", gif_claiming(65535, 65535)},
+      {"JPEG of 16000 x 16000 in a few hundred bytes", jpeg_claiming(jpeg, 16000, 16000)},
+      {"JPEG of 65000 x 65000 in a few hundred bytes", jpeg_claiming(jpeg, 65000, 65000)},
+      {"JPEG of 8000 x 8000 in a few hundred bytes", jpeg_claiming(jpeg, 8000, 8000)},
+      {"JPEG of 16000 x 16000 cut to 286 bytes", jpeg_claiming(jpeg, 16000, 16000, 286)},
   };
   ASSERT_EQ(cases[0].bytes.size(), 118u);
   const test::PeakMemory before = test::peak_memory();
@@ -322,25 +335,13 @@ TEST_F(DecodeImage, LyingHeadersGiveNothingAndAllocateNothingBig) {
       << before.committed << " -> " << after.committed;
 }
 
-// A bitmap source of the test's own that claims a size and counts the pixel
-// copies asked of it.
-class ClaimingSource : public IWICBitmapSource {
+// What the test's own bitmap sources share: a claimed size, premultiplied
+// pixels, and a life on the test's stack.
+class TestSource : public IWICBitmapSource {
  public:
-  ClaimingSource(UINT width, UINT height, Bytes pixels = {})
-      : width_(width), height_(height), pixels_(std::move(pixels)) {}
-  int copies = 0;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
-      *out = static_cast<IWICBitmapSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
+  TestSource(UINT width, UINT height) : width_(width), height_(height) {}
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
   HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
     *width = width_;
     *height = height_;
@@ -357,6 +358,31 @@ class ClaimingSource : public IWICBitmapSource {
   HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override {
     return WINCODEC_ERR_PALETTEUNAVAILABLE;
   }
+
+ protected:
+  UINT width_, height_;
+
+ private:
+  ULONG refs_ = 1;
+};
+
+// A bitmap source of the test's own that claims a size and counts the pixel
+// copies asked of it.
+class ClaimingSource : public TestSource {
+ public:
+  ClaimingSource(UINT width, UINT height, Bytes pixels = {})
+      : TestSource(width, height), pixels_(std::move(pixels)) {}
+  int copies = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
+      *out = static_cast<IWICBitmapSource*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
   HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size,
                                        BYTE* out) override {
     ++copies;
@@ -372,9 +398,7 @@ class ClaimingSource : public IWICBitmapSource {
   }
 
  private:
-  UINT width_, height_;
   Bytes pixels_;
-  ULONG refs_ = 1;
 };
 
 TEST_F(Icons, PixelsAreCopiedOnlyIntoABufferOfTheWholeCheckedSize) {
@@ -392,6 +416,126 @@ TEST_F(Icons, PixelsAreCopiedOnlyIntoABufferOfTheWholeCheckedSize) {
     EXPECT_EQ(liar.copies, 0) << w << " x " << h;
   }
   EXPECT_EQ(icons::to_pbgra_pixels(nullptr), std::nullopt);
+}
+
+// A decoder's frame of one colour that also decodes at 1/2, 1/4 and 1/8 of
+// its sides (or not at all when `scales` is false), counting what it is
+// asked: whole-frame reads and the sizes read through the transform.
+class ScalingFrame : public TestSource, public IWICBitmapSourceTransform {
+ public:
+  ScalingFrame(UINT width, UINT height, Bgra colour, bool scales = true)
+      : TestSource(width, height), colour_(colour), scales_(scales) {}
+  ULONG STDMETHODCALLTYPE AddRef() override { return TestSource::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return TestSource::Release(); }
+  int whole_copies = 0;
+  std::vector<std::pair<UINT, UINT>> reduced_reads;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
+      *out = static_cast<IWICBitmapSource*>(this);
+    } else if (scales_ && iid == __uuidof(IWICBitmapSourceTransform)) {
+      *out = static_cast<IWICBitmapSourceTransform*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size,
+                                       BYTE* out) override {
+    ++whole_copies;
+    const WICRect whole{0, 0, static_cast<INT>(width_), static_cast<INT>(height_)};
+    return fill(rect ? *rect : whole, stride, size, out);
+  }
+  HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                       WICPixelFormatGUID* format, WICBitmapTransformOptions,
+                                       UINT stride, UINT size, BYTE* out) override {
+    UINT w = width, h = height;
+    if (GetClosestSize(&w, &h) != S_OK || w != width || h != height ||
+        *format != GUID_WICPixelFormat32bppPBGRA)
+      return E_INVALIDARG;
+    reduced_reads.emplace_back(width, height);
+    const WICRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    return fill(rect ? *rect : whole, stride, size, out);
+  }
+  // The nearest of the whole, 1/2, 1/4 and 1/8 at least the asked size.
+  HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) override {
+    for (const UINT fraction : {8u, 4u, 2u, 1u}) {
+      const UINT w = (width_ + fraction - 1) / fraction, h = (height_ + fraction - 1) / fraction;
+      if (w >= *width && h >= *height) {
+        *width = w;
+        *height = h;
+        return S_OK;
+      }
+    }
+    *width = width_;
+    *height = height_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) override {
+    *format = GUID_WICPixelFormat32bppPBGRA;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions options,
+                                                 BOOL* supported) override {
+    *supported = options == WICBitmapTransformRotate0;
+    return S_OK;
+  }
+
+ private:
+  HRESULT fill(const WICRect& r, UINT stride, UINT size, BYTE* out) const {
+    if (r.Width <= 0 || r.Height <= 0 ||
+        std::uint64_t{stride} * (r.Height - 1) + r.Width * 4 > size)
+      return E_INVALIDARG;
+    for (INT y = 0; y < r.Height; ++y)
+      for (INT x = 0; x < r.Width; ++x)
+        std::memcpy(out + std::size_t{stride} * y + x * 4, &colour_, 4);
+    return S_OK;
+  }
+  Bgra colour_;
+  bool scales_;
+};
+
+// A photo past the frame budget is read at the smallest fraction no smaller
+// than what is shown, and never whole; one within the budget that gains
+// nothing from a fraction is read whole; a decoder that reads only whole
+// frames is refused one past the budget. The picture shown is the same
+// either way.
+TEST_F(Icons, LargeFramesAreReadAtAFractionWhereTheDecoderCan) {
+  const auto factory = wic_factory();
+  const Bgra colour{40, 90, 200, 255};
+  struct Case {
+    const char* what;
+    UINT width, height;
+    bool scales;
+    std::uint32_t limit;
+    icons::ImageSize shown;
+    std::vector<std::pair<UINT, UINT>> reduced_reads;
+    bool whole_read;
+  };
+  const Case cases[] = {
+      {"a 12000 x 9000 photo", 12000, 9000, true, 4096, {4096, 3072}, {{6000, 4500}}, false},
+      {"a 10000 x 10000 photo", 10000, 10000, true, 4096, {4096, 4096}, {{5000, 5000}}, false},
+      {"108 M pixels in a preview", 12000, 9000, true, 512, {512, 384}, {{1500, 1125}}, false},
+      {"8000 x 8000, no fraction large enough", 8000, 8000, true, 4096, {4096, 4096}, {}, true},
+      {"4000 x 3000 at its own size", 4000, 3000, true, 4096, {4000, 3000}, {}, true},
+      {"a 12000 x 9000 photo, read whole only", 12000, 9000, false, 4096, {}, {}, false},
+      {"65535 x 65535: an eighth is the budget", 65535, 65535, true, 4096, {4096, 4096},
+       {{8192, 8192}}, false},
+      {"100000 x 100000: an eighth past the budget", 100000, 100000, true, 4096, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    ScalingFrame frame(c.width, c.height, colour, c.scales);
+    const auto image = icons::wic::decode_frame(factory.Get(), &frame, c.limit);
+    if (c.shown.width == 0) {
+      EXPECT_EQ(image, std::nullopt) << c.what;
+    } else {
+      EXPECT_TRUE(same_pixels(image, solid(c.shown.width, c.shown.height, colour), 1)) << c.what;
+    }
+    EXPECT_EQ(frame.reduced_reads, c.reduced_reads) << c.what;
+    EXPECT_EQ(frame.whole_copies > 0, c.whole_read) << c.what;
+  }
 }
 
 // --- Icon sources ---------------------------------------------------------

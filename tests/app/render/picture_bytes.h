@@ -120,6 +120,26 @@ inline void put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
 }
 
+// The JPEG with its frame header (the first SOFn segment) claiming another
+// size and the file cut to `length` bytes (0: as long as it is); no JPEG
+// when it has no frame header.
+inline Bytes jpeg_claiming(Bytes jpeg, std::uint16_t width, std::uint16_t height,
+                           std::size_t length = 0) {
+  for (std::size_t at = 2; at + 9 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    const std::uint8_t marker = jpeg[at + 1];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[at + 6] = static_cast<std::uint8_t>(height);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[at + 8] = static_cast<std::uint8_t>(width);
+      if (length) jpeg.resize(length);
+      return jpeg;
+    }
+    at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+  }
+  return {};
+}
+
 // One image of an icon file: a 32-bit bitmap with straight alpha, or the
 // bytes of a PNG file.
 struct IcoImage {
