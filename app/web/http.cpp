@@ -53,7 +53,10 @@ class InternetHandle {
 // A request that a timer ends at the deadline, whatever phase it is in, so
 // that the deadline holds whatever the system does with its own time-outs:
 // Wine's let a server that trickles its status line and headers hold the
-// request for as long as it trickles.
+// request for as long as it trickles. Every use of the handle goes through
+// call(), so the timer closes it only while a call waits on it, and once it
+// has, nothing uses the handle again: a closed handle's value may already
+// name another request.
 class DeadlineRequest {
  public:
   DeadlineRequest(InternetHandle request, Deadline deadline) : request_(std::move(request)) {
@@ -63,38 +66,57 @@ class DeadlineRequest {
     const auto due = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, MAXDWORD - 1));
     if (!CreateTimerQueueTimer(&timer_, nullptr, on_deadline, this, due, 0, WT_EXECUTEONLYONCE)) {
       timer_ = nullptr;
-      request_ = InternetHandle();
+      expired_ = true;
     }
   }
   DeadlineRequest(const DeadlineRequest&) = delete;
   DeadlineRequest& operator=(const DeadlineRequest&) = delete;
-  // Waits for a timer that is firing, so that the request is closed once.
+  // Waits for a timer that is firing, so that the request is closed once:
+  // by the timer, or after it by the handle's owner.
   ~DeadlineRequest() {
     if (timer_) DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
   }
 
-  // Null once the deadline has closed the request (or no timer could be set
-  // for it), and every call on it then fails.
-  HINTERNET get() const {
+  // What `use` gives for the request's handle; false without calling it once
+  // the deadline has passed (or no timer could be set), and false when the
+  // deadline passed while it ran, since a call cut short can look like one
+  // that succeeded (an empty read, as at the end of the body).
+  template <typename Use>
+  bool call(Use&& use) const {
+    HINTERNET handle = nullptr;
+    {
+      const std::lock_guard lock(mutex_);
+      if (expired_) return false;
+      in_flight_ = true;
+      handle = request_.get();
+    }
+    const bool done = use(handle);
     const std::lock_guard lock(mutex_);
-    return request_.get();
+    in_flight_ = false;
+    return done && !expired_;
   }
-  bool expired() const { return get() == nullptr; }
 
  private:
   // Windows ends a call waiting on a request when its handle is closed.
   // Wine does not: its call ends when a read on the socket outlasts the
   // time-out, which a trickle never lets happen, unless the time-out is
-  // shortened while the call waits.
+  // shortened while the call waits. Between calls there is nothing to end.
+  // The handle is closed outside the lock, so that a call that ends at once
+  // never waits for it.
   static void CALLBACK on_deadline(void* self, BOOLEAN) {
-    auto& request = *static_cast<DeadlineRequest*>(self);
+    const auto& request = *static_cast<DeadlineRequest*>(self);
+    InternetHandle ended;
     const std::lock_guard lock(request.mutex_);
+    request.expired_ = true;
+    if (!request.in_flight_) return;
     WinHttpSetTimeouts(request.request_.get(), 1, 1, 1, 1);
-    request.request_ = InternetHandle();
+    ended = std::move(request.request_);
   }
 
   mutable std::mutex mutex_;
-  InternetHandle request_;
+  mutable InternetHandle request_;
+  mutable bool in_flight_ = false;
+  mutable bool expired_ = false;
   HANDLE timer_ = nullptr;
 };
 
@@ -182,19 +204,26 @@ std::optional<Exchange> send_request(HINTERNET session, const std::wstring& url,
   if (!request || !restrict_request(request.get()) || !set_timeouts(request.get(), deadline))
     return std::nullopt;
   exchange.request = std::make_unique<DeadlineRequest>(std::move(request), deadline);
-  if (!WinHttpSendRequest(exchange.request->get(), ACCEPT_LANGUAGE, ACCEPT_LANGUAGE_LENGTH,
-                          WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-      !WinHttpReceiveResponse(exchange.request->get(), nullptr))
-    return std::nullopt;
+  const auto sent = [](HINTERNET handle) {
+    return WinHttpSendRequest(handle, ACCEPT_LANGUAGE, ACCEPT_LANGUAGE_LENGTH,
+                              WINHTTP_NO_REQUEST_DATA, 0, 0, 0) != FALSE;
+  };
+  const auto answered = [](HINTERNET handle) {
+    return WinHttpReceiveResponse(handle, nullptr) != FALSE;
+  };
+  if (!exchange.request->call(sent) || !exchange.request->call(answered)) return std::nullopt;
   return exchange;
 }
 
 std::optional<DWORD> status_code(const DeadlineRequest& request) {
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-    return std::nullopt;
+  const auto queried = [&](HINTERNET handle) {
+    return WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                               WINHTTP_NO_HEADER_INDEX) != FALSE;
+  };
+  if (!request.call(queried)) return std::nullopt;
   return status;
 }
 
@@ -212,9 +241,11 @@ bool is_redirect(DWORD status) {
 std::optional<std::string> header_text(const DeadlineRequest& request, DWORD query) {
   std::vector<wchar_t> buffer(HEADER_BUFFER_BYTES / sizeof(wchar_t), L'\0');
   DWORD bytes = HEADER_BUFFER_BYTES;
-  if (!WinHttpQueryHeaders(request.get(), query, WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(),
-                           &bytes, WINHTTP_NO_HEADER_INDEX))
-    return std::nullopt;
+  const auto queried = [&](HINTERNET handle) {
+    return WinHttpQueryHeaders(handle, query, WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &bytes,
+                               WINHTTP_NO_HEADER_INDEX) != FALSE;
+  };
+  if (!request.call(queried)) return std::nullopt;
   std::wstring_view units(buffer.data(), std::min<std::size_t>(bytes / 2, buffer.size()));
   while (!units.empty() && units.back() == L'\0') units.remove_suffix(1);
   return win::to_utf8(units);
@@ -240,23 +271,23 @@ std::optional<std::vector<std::uint8_t>> read_body(const DeadlineRequest& reques
                                                    std::size_t max_bytes, Deadline deadline) {
   std::vector<std::uint8_t> body;
   std::vector<std::uint8_t> buffer(READ_BUFFER_BYTES, 0);
-  // A call that the deadline cut short can look like the end of the body.
-  const auto whole_body = [&]() -> std::optional<std::vector<std::uint8_t>> {
-    if (request.expired()) return std::nullopt;
-    return std::move(body);
-  };
   for (;;) {
     const auto ms = phase_timeout(deadline);
-    if (!ms || !set_dword_option(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, *ms))
-      return std::nullopt;
+    if (!ms) return std::nullopt;
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request.get(), &available)) return std::nullopt;
-    if (available == 0) return whole_body();
+    const auto waited = [&](HINTERNET handle) {
+      return set_dword_option(handle, WINHTTP_OPTION_RECEIVE_TIMEOUT, *ms) &&
+             WinHttpQueryDataAvailable(handle, &available);
+    };
+    if (!request.call(waited)) return std::nullopt;
+    if (available == 0) return body;
     DWORD read = 0;
     const DWORD wanted = std::min(available, READ_BUFFER_BYTES);
-    if (!phase_timeout(deadline) || !WinHttpReadData(request.get(), buffer.data(), wanted, &read))
-      return std::nullopt;
-    if (read == 0) return whole_body();
+    const auto copied = [&](HINTERNET handle) {
+      return WinHttpReadData(handle, buffer.data(), wanted, &read) != FALSE;
+    };
+    if (!phase_timeout(deadline) || !request.call(copied)) return std::nullopt;
+    if (read == 0) return body;
     body.insert(body.end(), buffer.begin(), buffer.begin() + read);
     if (body.size() >= max_bytes) {
       body.resize(max_bytes);

@@ -27,7 +27,7 @@ inline constexpr std::size_t ICON_BODY_LIMIT = 524288;
 // A point in time after which a request gives nothing, whatever phase it is
 // in: each phase of WinHTTP waits at most 10 s, but a server that sends one
 // byte every few seconds would otherwise hold the caller for hours. The
-// request is closed when the time comes, so the deadline holds whatever the
+// request is ended when the time comes, so the deadline holds whatever the
 // system's own time-outs do.
 using Deadline = std::chrono::steady_clock::time_point;
 inline constexpr Deadline NO_DEADLINE = Deadline::max();
