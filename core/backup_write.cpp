@@ -37,17 +37,19 @@ SourceBytes source_bytes(const BackupSource& source, Platform& platform,
 }
 
 // The entry name under which a restore takes the bytes back, or none when
-// it would not: an .ico file that is no icon file, or a picture whose name
-// has no picture extension and whose bytes no picture format of the list
-// decodes. Such a picture (a .jfif, say) is named after the format it is.
+// it would not, as the restore checks them: an icon that is no icon file or
+// does not decode, a picture that does not decode, or one whose name has no
+// picture extension and whose bytes are of no picture format of the list.
+// Such a picture (a .jfif, say) is named after the format it is.
 std::optional<std::string> restorable_name(std::uint64_t n, const BackupSource& source,
                                            std::span<const std::uint8_t> bytes,
                                            Platform& platform) {
   std::string name = entry_name(n, source);
-  if (std::holds_alternative<IconFile>(source) && !is_ico_file(bytes)) return std::nullopt;
+  if (!std::holds_alternative<Picture>(source) && !is_ico_file(bytes)) return std::nullopt;
+  if (!platform.decodes(bytes)) return std::nullopt;
   if (!std::holds_alternative<Picture>(source) || is_picture_file(name)) return name;
   const auto extension = pictures::extension_of(bytes);
-  if (!extension || !platform.decodes(bytes)) return std::nullopt;
+  if (!extension) return std::nullopt;
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > name.rfind('/') + 1) name.resize(dot);
   return name + "." + std::string(*extension);

@@ -158,7 +158,9 @@ TEST_F(BackupFiles, StoresEachSourceOnceInOrderAndListsWhatItCouldNotRead) {
 }
 
 TEST_F(BackupFiles, AFailedWriteLeavesTheOldBackupAndNoTemporaryFile) {
-  write_file(as_path(at("big.jpg")), std::vector<std::uint8_t>(20000, 0xFF));
+  std::vector<std::uint8_t> big = jpeg(1);
+  big.resize(20000, 0xFF);
+  write_file(as_path(at("big.jpg")), big);
   model::Config config = model::first_run_config();
   config.settings.background = picture(at("big.jpg"));
   const std::string destination = at("b.zip");
@@ -248,10 +250,11 @@ TEST_F(BackupFiles, EverythingStoredComesBackAndWhatWouldNotIsListed) {
   std::vector<std::uint8_t> big = jpeg(4);
   big.resize(4001, 0x55);
   write_file(as_path(at("a/big.jpg")), big);
+  write_file(as_path(at("a/broken.png")), test::bytes_of("a .png of no picture"));
   model::Config config = model::first_run_config();
   config.library.tabs[0].items = {tile(at("a/shared.ico"), 2), tile(at("a/fake.ico"))};
   config.settings.background = picture(at("a/shared.ico"));
-  for (const char* name : {"photo.jfif", "notes.jfif", "big.jpg"}) {
+  for (const char* name : {"photo.jfif", "notes.jfif", "big.jpg", "broken.png"}) {
     model::Tab tab;
     tab.name = name;
     tab.background = picture(at(std::string("a/") + name));
@@ -261,7 +264,8 @@ TEST_F(BackupFiles, EverythingStoredComesBackAndWhatWouldNotIsListed) {
   const auto outcome =
       backup::write_backup(config, at("none"), archive, "t", platform, {}, restore);
   ASSERT_TRUE(outcome) << outcome.error();
-  EXPECT_THAT(*outcome, ElementsAre(at("a/fake.ico"), at("a/notes.jfif"), at("a/big.jpg")));
+  EXPECT_THAT(*outcome, ElementsAre(at("a/fake.ico"), at("a/notes.jfif"), at("a/big.jpg"),
+                                    at("a/broken.png")));
   EXPECT_THAT(entry_names(archive), ElementsAre("files/001_shared.ico", "files/002_shared.ico",
                                                 "files/003_photo.jpg", "config.json",
                                                 "manifest.json"));
@@ -282,6 +286,7 @@ TEST_F(BackupFiles, EverythingStoredComesBackAndWhatWouldNotIsListed) {
   EXPECT_EQ(items[1].icon->file, at("a/fake.ico"));
   EXPECT_EQ(background(2), at("a/notes.jfif"));
   EXPECT_EQ(background(3), at("a/big.jpg"));
+  EXPECT_EQ(background(4), at("a/broken.png"));
   EXPECT_THAT(files_under(data), ElementsAre("files/001_shared.ico", "pictures/002_shared.ico",
                                              "pictures/003_photo.jpg"));
 }
