@@ -25,7 +25,7 @@ $(BUILDS): build-%:
 
 bench: build-bench build-win
 	build/bench/vorlapan_bench $(BENCH_ARGS)
-	scripts/with-wine.sh bash -c 'for b in hook_cost picture_decode show_latency launch_latency icon_paint_latency paint_bench paint_latency; do scripts/wine-run build/win/$$b.exe || exit 1; done'
+	scripts/with-wine.sh bash -c 'for b in hook_cost picture_decode show_latency launch_latency icon_paint_latency paint_bench paint_latency picture_list_latency; do scripts/wine-run build/win/$$b.exe || exit 1; done'
 
 install:
 	scripts/install-deps.sh

@@ -14,6 +14,9 @@ constexpr std::uint32_t MOD_SHIFT_BIT = 4;
 constexpr std::uint8_t HOTKEYF_SHIFT_BIT = 1;
 constexpr std::uint8_t HOTKEYF_CONTROL_BIT = 2;
 constexpr std::uint8_t HOTKEYF_ALT_BIT = 4;
+// Set by Windows' control (never by Wine's) for the keys of the navigation
+// block; it says which of two physical keys was pressed, not another key.
+constexpr std::uint8_t HOTKEYF_EXT_BIT = 8;
 
 }  // namespace
 
@@ -58,8 +61,9 @@ int open_key_entry(const model::OpenKey& key) {
   return OPEN_KEY_DOUBLE_CTRL;
 }
 
-std::expected<CheckedOpenKey, std::string> check_open_key(int selection, std::uint16_t hotkey_word,
+std::expected<CheckedOpenKey, std::string> check_open_key(int selection, std::uint16_t control_word,
                                                           const model::OpenKey& stored) {
+  const auto hotkey_word = static_cast<std::uint16_t>(control_word & ~(HOTKEYF_EXT_BIT << 8));
   if (selection <= OPEN_KEY_DOUBLE_CTRL) return CheckedOpenKey{model::OpenKeyDoubleCtrl{}};
   if (selection == OPEN_KEY_OFF) return CheckedOpenKey{model::OpenKeyOff{}};
   const std::uint32_t vk = hotkey_word & 0xFF;

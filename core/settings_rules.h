@@ -40,7 +40,8 @@ struct CheckedOpenKey {
   bool needs_trial = false;
 };
 // What OK makes of the open-key list's selection and the hot-key control's
-// word, against the key stored now. A combination the control shows
+// word (its extended-key bit ignored), against the key stored now. A
+// combination the control shows
 // unchanged stays the stored one, Windows key and all; the error is the
 // warning the user sees.
 std::expected<CheckedOpenKey, std::string> check_open_key(int selection, std::uint16_t hotkey_word,

@@ -108,6 +108,9 @@ void open_link(HWND box, WPARAM which) {
 }
 
 void show_open_failure(HWND box, WPARAM which) {
+  // Anything on the desktop can post this message, any number of times.
+  const util::BoxOpen one_box(box);
+  if (!one_box) return;
   std::string text;
   if (which == NOTICES_TARGET) {
     const auto path = notices_path();

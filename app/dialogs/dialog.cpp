@@ -2,15 +2,29 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "app/win/handle.h"
 #include "app/win/text.h"
+#include "core/render_geometry.h"
 #include "core/text.h"
 
 namespace dialog {
 namespace {
+
+// The sizes the chooser offers and accepts; it refuses its own OK on a size
+// outside them.
+constexpr int CHOOSER_MIN_PT = 6;
+constexpr int CHOOSER_MAX_PT = 24;
+
+// config.json may hold any float; one beyond the chooser's sizes would
+// start it there (or, past what a LONG holds, at a nonsense height).
+float chooser_size(float size_pt) {
+  const float drawn = render::drawn_font_pt(size_pt, model::default_font_set().name.size_pt);
+  return std::clamp(drawn, static_cast<float>(CHOOSER_MIN_PT), static_cast<float>(CHOOSER_MAX_PT));
+}
 
 template <class Text>
 void fill(HWND dialog, int id, std::span<const Text> texts, std::size_t selected) {
@@ -68,8 +82,8 @@ std::optional<model::Color> choose_color(HWND owner, CustomColors& custom, model
 
 LOGFONTW font_request(const model::FontSpec& font, int pixels_per_inch) {
   LOGFONTW logfont{};
-  logfont.lfHeight =
-      -static_cast<LONG>(std::round(static_cast<float>(pixels_per_inch) * font.size_pt / 72.0f));
+  logfont.lfHeight = -static_cast<LONG>(
+      std::round(static_cast<float>(pixels_per_inch) * chooser_size(font.size_pt) / 72.0f));
   logfont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   logfont.lfItalic = font.italic ? TRUE : FALSE;
   logfont.lfCharSet = DEFAULT_CHARSET;
@@ -105,8 +119,8 @@ std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& fo
   chooser.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_FORCEFONTEXIST |
                   CF_TTONLY | CF_NOSCRIPTSEL | CF_NOVERTFONTS;
   if (!with_size) chooser.Flags |= CF_NOSIZESEL;
-  chooser.nSizeMin = 6;
-  chooser.nSizeMax = 24;
+  chooser.nSizeMin = CHOOSER_MIN_PT;
+  chooser.nSizeMax = CHOOSER_MAX_PT;
   if (!ChooseFontW(&chooser)) return std::nullopt;
   return font_answer(logfont, chooser.iPointSize, with_size, font.size_pt);
 }

@@ -36,8 +36,9 @@ void select(HWND dialog, int id, std::size_t index);
 std::optional<model::Color> choose_color(HWND owner, CustomColors& custom, model::Color initial);
 // The font chooser; without size it hides the sizes and keeps the size given.
 std::optional<model::FontSpec> choose_font(HWND owner, const model::FontSpec& font, bool with_size);
-// The font the chooser starts at, for a screen of that many pixels per inch;
-// a face longer than the record holds is cut, its last unit kept zero.
+// The font the chooser starts at, for a screen of that many pixels per inch,
+// its size kept within the chooser's sizes; a face longer than the record
+// holds is cut, its last unit kept zero.
 LOGFONTW font_request(const model::FontSpec& font, int pixels_per_inch);
 // What the chooser's answer means: the size in tenths of a point is taken
 // only with size, else the size given is kept; semi-bold counts as bold.

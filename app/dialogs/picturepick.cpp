@@ -181,6 +181,10 @@ void init_dialog(HWND dialog, PicturePickState& state) {
 
 void on_listed(HWND dialog, PicturePickState& state, PicturesListed& listed) {
   const HWND list = list_view(dialog);
+  // Drawn again after each insertion, a folder of 2,000 pictures took the
+  // list half a minute under Wine, and the dialog took no input meanwhile;
+  // drawn once when all are in, it takes a blink.
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   for (std::size_t i = 0; i < listed.paths.size(); ++i) {
     LVITEMW item{};
     item.mask = LVIF_IMAGE;
@@ -188,6 +192,8 @@ void on_listed(HWND dialog, PicturePickState& state, PicturesListed& listed) {
     item.iImage = I_IMAGENONE;
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
   state.paths = std::move(listed.paths);
   if (!state.paths.empty()) select_item(dialog, 0);
 }

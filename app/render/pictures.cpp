@@ -91,6 +91,34 @@ std::optional<std::uint64_t> file_length(const fs::path& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// One picture file of a listing, with the length its directory entry gives.
+struct Listed {
+  PictureFile file;
+  fs::path path;
+  std::uint64_t length = 0;
+};
+
+std::uint64_t length_of(const WIN32_FIND_DATAW& entry) {
+  return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+}
+
+// The picture files of the folder in the order of list.
+std::vector<Listed> listing(const fs::path& folder) {
+  std::vector<Listed> listed;
+  WIN32_FIND_DATAW data{};
+  const FindHandle find(FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0));
+  if (!find) return {};
+  do {
+    if (auto file = entry_of(folder, data))
+      listed.push_back(Listed{std::move(*file), folder / data.cFileName, length_of(data)});
+  } while (FindNextFileW(find.get(), &data));
+  std::ranges::stable_sort(listed, [](const Listed& a, const Listed& b) {
+    return std::tie(a.file.key, a.file.path) < std::tie(b.file.key, b.file.path);
+  });
+  return listed;
+}
+
 // Whether the file holds exactly the content, compared a piece at a time,
 // so that a large picture is never in memory twice.
 bool holds(const fs::path& path, icons::ByteSource& content) {
@@ -98,6 +126,14 @@ bool holds(const fs::path& path, icons::ByteSource& content) {
   if (!length || *length != content.size()) return false;
   icons::FileSource file(path);
   return file.is_open() && icons::same_bytes(file, content);
+}
+
+// The first file of the listing that holds the content; only those of its
+// length are opened.
+std::optional<fs::path> holding(const std::vector<Listed>& listed, icons::ByteSource& content) {
+  for (const Listed& entry : listed)
+    if (entry.length == content.size() && holds(entry.path, content)) return entry.path;
+  return std::nullopt;
 }
 
 // Copies the content into the new file a piece at a time and closes it; a
@@ -117,13 +153,9 @@ DWORD write_whole(util::NewFile& file, icons::ByteSource& content) {
   return error;
 }
 
-// Stores the content (see store) from wherever it is read.
-std::expected<fs::path, std::string> store_content(const fs::path& folder, std::wstring_view name,
-                                                   icons::ByteSource& content) {
-  if (const DWORD error = make_folder(folder)) return std::unexpected(win::os_error_text(error));
-  for (const fs::path& existing : list(folder)) {
-    if (holds(existing, content)) return existing;
-  }
+// Writes the content as a new file of the folder under the name, made free.
+std::expected<fs::path, std::string> write_new(const fs::path& folder, std::wstring_view name,
+                                               icons::ByteSource& content) {
   auto created = util::create_unique_file(folder, name);
   if (!created) return std::unexpected(win::os_error_text(created.error()));
   if (const DWORD error = write_whole(*created, content))
@@ -131,10 +163,13 @@ std::expected<fs::path, std::string> store_content(const fs::path& folder, std::
   return std::move(created->path);
 }
 
-struct Listed {
-  PictureFile file;
-  fs::path path;
-};
+// Stores the content (see store) from wherever it is read.
+std::expected<fs::path, std::string> store_content(const fs::path& folder, std::wstring_view name,
+                                                   icons::ByteSource& content) {
+  if (const DWORD error = make_folder(folder)) return std::unexpected(win::os_error_text(error));
+  if (auto existing = holding(listing(folder), content)) return std::move(*existing);
+  return write_new(folder, name, content);
+}
 
 }  // namespace
 
@@ -160,9 +195,18 @@ std::optional<BuiltinPicture> builtin_by_name(std::string_view path) {
 }
 
 void install_builtins(const fs::path& folder, HMODULE module) {
+  if (make_folder(folder)) return;
+  // Stored one by one, each would list the folder and look at every file
+  // again: with thousands of pictures there, that cost the imported-pictures
+  // dialog seconds before it could list them. One listing serves all nine,
+  // as nothing else writes pictures of the same content meanwhile.
+  std::vector<Listed> present = listing(folder);
   for (const BuiltinPicture& picture : builtin_pictures(module)) {
     if (picture.bytes.empty()) continue;
-    (void)store(folder, win::to_utf16(picture.name), picture.bytes);
+    icons::MemorySource content(picture.bytes);
+    if (holding(present, content)) continue;
+    if (auto written = write_new(folder, win::to_utf16(picture.name), content))
+      present.push_back(Listed{{}, std::move(*written), picture.bytes.size()});
   }
 }
 
@@ -177,18 +221,7 @@ std::optional<PictureFile> entry_of(const fs::path& folder, const WIN32_FIND_DAT
 }
 
 std::vector<fs::path> list(const fs::path& folder) {
-  std::vector<Listed> listed;
-  WIN32_FIND_DATAW data{};
-  const FindHandle find(FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr, 0));
-  if (!find) return {};
-  do {
-    if (auto file = entry_of(folder, data))
-      listed.push_back(Listed{std::move(*file), folder / data.cFileName});
-  } while (FindNextFileW(find.get(), &data));
-  std::ranges::stable_sort(listed, [](const Listed& a, const Listed& b) {
-    return std::tie(a.file.key, a.file.path) < std::tie(b.file.key, b.file.path);
-  });
+  std::vector<Listed> listed = listing(folder);
   std::vector<fs::path> paths;
   paths.reserve(listed.size());
   for (Listed& entry : listed) paths.push_back(std::move(entry.path));

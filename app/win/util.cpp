@@ -1,5 +1,6 @@
 #include "app/win/util.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <typeindex>
@@ -21,6 +22,9 @@ struct PendingCentring {
   win::UniqueHook hook;
 };
 thread_local PendingCentring pending_centring;
+
+// The windows whose box is up; boxes nest only on the thread that shows them.
+thread_local std::vector<HWND> owners_showing_box;
 
 std::optional<RECT> work_area_near(POINT point) {
   MONITORINFO info{};
@@ -97,7 +101,22 @@ BoxRegistry& box_registry() {
 
 }  // namespace
 
+BoxOpen::BoxOpen(HWND owner) : owner_(owner), held_(true) {
+  if (!owner_) return;
+  held_ = std::find(owners_showing_box.begin(), owners_showing_box.end(), owner_) ==
+          owners_showing_box.end();
+  if (held_) owners_showing_box.push_back(owner_);
+}
+
+BoxOpen::~BoxOpen() {
+  if (!owner_ || !held_) return;
+  const auto found = std::find(owners_showing_box.begin(), owners_showing_box.end(), owner_);
+  if (found != owners_showing_box.end()) owners_showing_box.erase(found);
+}
+
 int message_box(HWND owner, std::string_view text, UINT flags) {
+  const BoxOpen box(owner);
+  if (!box) return 0;
   const std::wstring wide = win::to_utf16(text);
   RECT rect;
   if (owner && IsWindowVisible(owner) && GetWindowRect(owner, &rect)) {

@@ -25,9 +25,29 @@ namespace util {
 
 inline constexpr wchar_t PRODUCT_NAME[] = L"Vorlapan";
 
+// A box's modal loop goes on taking the messages posted to its owner, and
+// any process can post them: a box opened for each would open the next
+// inside itself, until the stack runs out. So a window shows one box at a
+// time, and what would open a second one while its box is up is not shown.
+// Held for as long as a box of the owner is up; a null owner is not counted.
+class BoxOpen {
+ public:
+  explicit BoxOpen(HWND owner);
+  ~BoxOpen();
+  BoxOpen(const BoxOpen&) = delete;
+  BoxOpen& operator=(const BoxOpen&) = delete;
+  // False when the owner shows a box already: show none.
+  explicit operator bool() const { return held_; }
+
+ private:
+  HWND owner_;
+  bool held_;
+};
+
 // Every error, warning and question: caption "Vorlapan", the flags as given,
 // centred on the owner (inside its monitor's work area) when it is visible.
-// Gives MessageBoxW's result, 0 when no box could be shown.
+// Gives MessageBoxW's result, 0 when no box could be shown or the owner
+// shows one already (see BoxOpen).
 int message_box(HWND owner, std::string_view text, UINT flags);
 // The CBT hook that centres the box; installed by message_box for one box.
 LRESULT CALLBACK center_box_hook(int code, WPARAM wparam, LPARAM lparam);

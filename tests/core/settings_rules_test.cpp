@@ -47,6 +47,7 @@ TEST(SettingsOpenKey, EachListEntryAndControlWordGivesItsKeyOrItsWarning) {
       "Ctrl・Alt・Shift のどれかと組み合わせてください(F1〜F24 は単独でも使えます)。";
   const model::OpenKey win_ctrl_f5 = model::OpenKeyCombo{8 | 2, 0x74};
   const model::OpenKey ctrl_alt_k = model::OpenKeyCombo{2 | 1, 'K'};
+  const model::OpenKey ctrl_alt_home = model::OpenKeyCombo{2 | 1, 0x24};
   const struct {
     const char* what;
     int selection;
@@ -72,6 +73,10 @@ TEST(SettingsOpenKey, EachListEntryAndControlWordGivesItsKeyOrItsWarning) {
        settings_rules::CheckedOpenKey{model::OpenKeyCombo{2, 'L'}, true}},
       {"the stored combination, untouched", 1, 0x0600 | 'K', ctrl_alt_k,
        settings_rules::CheckedOpenKey{ctrl_alt_k, false}},
+      {"the stored Ctrl+Alt+Home retyped, the extended flag set", 1, 0x0E24, ctrl_alt_home,
+       settings_rules::CheckedOpenKey{ctrl_alt_home, false}},
+      {"Ctrl+Alt+Home with the extended flag, new", 1, 0x0E24, ctrl_alt_k,
+       settings_rules::CheckedOpenKey{ctrl_alt_home, true}},
       {"a Windows-key combination shown as it was", 1, 0x0274, win_ctrl_f5,
        settings_rules::CheckedOpenKey{win_ctrl_f5, false}},
       {"a Windows-key combination changed", 1, 0x0275, win_ctrl_f5,

@@ -105,6 +105,13 @@ class E2eAbout : public MenuLauncherTest {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   }
 
+  std::size_t failure_boxes() const {
+    std::size_t count = 0;
+    for (const MessageBoxInfo& m : message_boxes(program_->id()))
+      if (m.text.find("開けませんでした") != std::string::npos) ++count;
+    return count;
+  }
+
   std::wstring recorded_argument() {
     const auto text = recorded();
     if (!text) return {};
@@ -179,6 +186,36 @@ TEST_F(E2eAbout, ShowsItsTextsAndLogoAtThePointerAndOpensThePageAndTheLicences) 
   EXPECT_TRUE(wait_until([&] { return !failure_box(); }));
   EXPECT_TRUE(box->open()) << "the box stays";
 
+  box->click(IDOK);
+  EXPECT_TRUE(wait_dialog_closed(*box));
+}
+
+TEST_F(E2eAbout, ShowsOneFailureBoxHoweverManyTimesAnotherProgramPostsTheFailure) {
+  POINT pointer{};
+  const auto box = open_about(pointer);
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(PostMessageW(box->hwnd(), about::WM_APP_ABOUT_OPEN_FAILED, 0, 0));
+  ASSERT_TRUE(wait_until([&] { return failure_boxes() == 1; }))
+      << describe(message_boxes(program_->id()));
+
+  // Each of these reaches the About box through the loop of the box that is
+  // up. A button pressed by a post behind them tells when the last has been
+  // handled: the thread has one queue of posts.
+  for (int i = 0; i < 2000; ++i) PostMessageW(box->hwnd(), about::WM_APP_ABOUT_OPEN_FAILED, 0, 0);
+  const HWND marker = box->item(IDC_ABOUT_LICENSES);
+  ASSERT_TRUE(PostMessageW(marker, BM_SETSTATE, TRUE, 0));
+  EXPECT_TRUE(
+      wait_until([&] { return (SendMessageW(marker, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }, 30s));
+  PostMessageW(marker, BM_SETSTATE, FALSE, 0);
+  EXPECT_EQ(failure_boxes(), 1u) << describe(message_boxes(program_->id()));
+
+  const auto warning = failure_box();
+  ASSERT_TRUE(warning);
+  close_message_box(warning->hwnd);
+  ASSERT_TRUE(wait_until([&] { return failure_boxes() == 0; }));
+  ASSERT_TRUE(sync_with(box->hwnd()));
+  EXPECT_EQ(failure_boxes(), 0u) << "what came while the box was up is not shown after it";
+  EXPECT_TRUE(box->open());
   box->click(IDOK);
   EXPECT_TRUE(wait_dialog_closed(*box));
 }

@@ -331,14 +331,22 @@ TEST_F(E2eBackgroundDialog, ImportedPicturesAreListedAndOnlyAnUnusedOneOfOursDel
   ASSERT_TRUE(wait_until([&] { return list_count(*list) == 11; }))
       << list_count(*list) << ": the two of ours and the nine built in";
   EXPECT_EQ(list_selection(*list), 0);
+  // The list, filled without drawing, is drawn once full: the second
+  // thumbnail (the first is tinted as selected), blue on its left half, is
+  // on the screen, one icon spacing (a side and an eighth) right.
+  const RECT area = list->screen_rect(IDC_PICTURES_LIST);
+  const int side = static_cast<int>(GetDpiForSystem());
+  const int spacing = side + side / 8;
+  const auto blue_across_the_second = [&] {
+    for (int x = area.left + 2 + spacing; x < area.left + 2 + 2 * spacing; x += 2)
+      if (near_colour(screen_pixel(x, area.top + 4 + side / 2), 0x0000FF, 24)) return true;
+    return false;
+  };
+  EXPECT_TRUE(wait_until(blue_across_the_second)) << "the thumbnails are drawn";
 
   list->click(IDC_PICTURES_DELETE);
   expect_box("この画像は背景に使っているので、削除できません。");
 
-  // The second thumbnail, one icon spacing (a side and an eighth) right.
-  const RECT area = list->screen_rect(IDC_PICTURES_LIST);
-  const int side = static_cast<int>(GetDpiForSystem());
-  const int spacing = side + side / 8;
   ASSERT_TRUE(click(POINT{area.left + 2 + spacing + spacing / 2, area.top + 2 + spacing / 2}));
   ASSERT_TRUE(wait_until([&] { return list_selection(*list) == 1; }));
   for (const int button : {IDNO, IDYES}) {

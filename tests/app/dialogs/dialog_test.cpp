@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,7 +172,11 @@ TEST(DialogFonts, TheChooserStartsAtTheFontAndItsAnswerIsRead) {
     int ppi;
     LONG height;
   } heights[] = {
-      {9.75f, 96, -13}, {10.5f, 96, -14}, {9.0f, 144, -18}, {6.25f, 96, -8}, {11.0f, 120, -18}};
+      {9.75f, 96, -13}, {10.5f, 96, -14}, {9.0f, 144, -18}, {6.25f, 96, -8}, {11.0f, 120, -18},
+      // What config.json may hold beyond the chooser's 6 to 24 points.
+      {3e38f, 96, -32}, {100.0f, 144, -48}, {1.0f, 96, -8}, {-4.0f, 96, -12},
+      {std::numeric_limits<float>::quiet_NaN(), 96, -12},
+      {std::numeric_limits<float>::infinity(), 96, -32}};
   for (const auto& h : heights)
     EXPECT_EQ(dialog::font_request(model::FontSpec{"A", h.size_pt, false, false}, h.ppi).lfHeight,
               h.height)

@@ -563,6 +563,35 @@ TEST_F(Builtins, InstallingWritesOnlyWhatIsMissing) {
   EXPECT_EQ(read_file(folder_ / L"畳.jpg"), "a foreign picture");
 }
 
+TEST_F(Builtins, InstallingWithOneListingEndsAsStoringEachInTurn) {
+  const auto builtins = pictures::builtin_pictures(program_.get());
+  // The same start in two folders: a built-in under another name, a file as
+  // long as a built-in but not it, a foreign file under a built-in's name,
+  // and unrelated pictures.
+  const fs::path by_store = root_ / L"by store";
+  auto prepare = [&](const fs::path& folder) {
+    fs::create_directories(folder);
+    const auto& cat = builtins[8].bytes;
+    write_file(folder / L"うちの猫.jpg", std::string(cat.begin(), cat.end()));
+    std::string lookalike(builtins[0].bytes.begin(), builtins[0].bytes.end());
+    lookalike.back() ^= 1;
+    write_file(folder / L"a_lookalike.jpg", lookalike);
+    write_file(folder / L"砂.jpg", "a foreign picture");
+    for (int i = 0; i < 20; ++i) write_file(folder / (L"p" + std::to_wstring(i) + L".png"), "x");
+  };
+  prepare(folder_);
+  prepare(by_store);
+
+  pictures::install_builtins(folder_, program_.get());
+  for (const auto& builtin : builtins)
+    ASSERT_TRUE(pictures::store(by_store, win::to_utf16(builtin.name), builtin.bytes));
+
+  const std::set<std::wstring> names = names_in(by_store);
+  EXPECT_EQ(names_in(folder_), names);
+  for (const std::wstring& name : names)
+    EXPECT_EQ(read_file(folder_ / name), read_file(by_store / name)) << win::to_utf8(name);
+}
+
 TEST(BuiltinByName, MatchesTheFileNameInAnyFolderIgnoringAsciiCase) {
   struct Case {
     std::string_view path;

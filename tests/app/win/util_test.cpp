@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "app/win/text.h"
 #include "tests/app/support.h"
@@ -283,6 +284,102 @@ TEST(MessageBoxPlacement, NoHookOutlivesItsBox) {
   DestroyWindow(dialog);
   DestroyWindow(owner);
   DestroyWindow(hidden);
+}
+
+// A window that answers each WM_APP+1 with a box of its own, as a dialog
+// answers a failure it is told of, and notes when WM_APP+2 comes.
+class BoxOnEachPost {
+ public:
+  static constexpr UINT OPEN = WM_APP + 1;
+  static constexpr UINT DONE = WM_APP + 2;
+  BoxOnEachPost() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VorlapanTestBoxOnEachPost";
+    RegisterClassW(&wc);
+    hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE,
+                           200, 200, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~BoxOnEachPost() { DestroyWindow(hwnd); }
+  HWND hwnd = nullptr;
+  std::atomic<int> refused = 0;
+  std::atomic<bool> done = false;
+  bool nested = false;
+
+ private:
+  // A box opened here that takes the next post would open one more for
+  // each post after it; one such box is enough to see.
+  void on_open(HWND window) {
+    if (depth_ > 0) {
+      nested = true;
+      return;
+    }
+    ++depth_;
+    if (util::message_box(window, "again", MB_OK) == 0) ++refused;
+    --depth_;
+  }
+  int depth_ = 0;
+
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = reinterpret_cast<BoxOnEachPost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == OPEN) self->on_open(window);
+    if (self && message == DONE) self->done = true;
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+};
+
+std::vector<HWND> visible_boxes(DWORD thread) {
+  std::vector<HWND> boxes;
+  EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM out) {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (std::wstring_view(name) == L"#32770" && IsWindowVisible(window))
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+TEST(MessageBoxOwner, ShowsOneBoxWhateverIsPostedWhileItIsUp) {
+  BoxOnEachPost owner;
+  ASSERT_TRUE(owner.hwnd);
+  constexpr int POSTS = 2000;
+  std::size_t boxes_seen = 0;
+  std::thread poster([&] {
+    const DWORD thread = GetWindowThreadProcessId(owner.hwnd, nullptr);
+    for (int i = 0; i < 1000 && visible_boxes(thread).empty(); ++i) Sleep(10);
+    for (int i = 0; i < POSTS; ++i) PostMessageW(owner.hwnd, BoxOnEachPost::OPEN, 0, 0);
+    PostMessageW(owner.hwnd, BoxOnEachPost::DONE, 0, 0);
+    for (int i = 0; i < 3000 && !owner.done; ++i) Sleep(10);
+    const std::vector<HWND> boxes = visible_boxes(thread);
+    boxes_seen = boxes.size();
+    for (const HWND box : boxes) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(util::message_box(owner.hwnd, "first", MB_OK), IDOK);
+  poster.join();
+  EXPECT_TRUE(owner.done);
+  EXPECT_FALSE(owner.nested);
+  EXPECT_EQ(boxes_seen, 1u);
+  EXPECT_EQ(owner.refused.load(), POSTS);
+
+  // Once it is closed, the next one is shown again.
+  std::thread closer([&] {
+    const DWORD thread = GetWindowThreadProcessId(owner.hwnd, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+      if (const auto boxes = visible_boxes(thread); !boxes.empty()) {
+        PostMessageW(boxes[0], WM_COMMAND, IDOK, 0);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  EXPECT_EQ(util::message_box(owner.hwnd, "after", MB_OK), IDOK);
+  closer.join();
 }
 
 TEST(Utf16, ConversionsReplaceWhatCannotBeCarried) {
