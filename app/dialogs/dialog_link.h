@@ -46,13 +46,18 @@ class Link {
 // worker it starts.
 using SharedLink = std::shared_ptr<Link>;
 
-// Frees the answers of that message still waiting in the dialog's queue;
-// call after closing the link.
-template <class T>
-void drop_pending(HWND dialog, UINT message) {
+// Frees the answers of that message still waiting in the dialog's queue,
+// each seen before it is freed; call after closing the link.
+template <class T, class Seen>
+void drop_pending(HWND dialog, UINT message, Seen seen) {
   MSG pending;
   while (PeekMessageW(&pending, dialog, message, message, PM_REMOVE))
-    (void)util::take_boxed<T>(message, pending.lParam);
+    if (const auto answer = util::take_boxed<T>(message, pending.lParam)) seen(*answer);
+}
+
+template <class T>
+void drop_pending(HWND dialog, UINT message) {
+  drop_pending<T>(dialog, message, [](const T&) {});
 }
 
 }  // namespace dialog

@@ -106,14 +106,16 @@ void init_dialog(HWND dialog, PropsState& state) {
 }
 
 // Workers still running find the link closed; what they posted before is
-// freed here, since a destroyed window's queue is dropped unread.
+// freed here, since a destroyed window's queue is dropped unread, and the
+// icon files it brings are left to the end of the dialog.
 void on_destroy(HWND dialog, PropsState& state) {
   KillTimer(dialog, TIMER_PROPS_OK_WAIT);
   state.link->close();
+  const auto note = [&state](const auto& answer) { note_made_icon(state, answer); };
   dialog::drop_pending<PreviewIcon>(dialog, WM_APP_PROPS_PREVIEW_ICON);
-  dialog::drop_pending<ItemResolved>(dialog, WM_APP_PROPS_ITEM_RESOLVED);
-  dialog::drop_pending<PageInfoAnswer>(dialog, WM_APP_PROPS_PAGE_INFO);
-  dialog::drop_pending<IconStored>(dialog, WM_APP_PROPS_ICON_STORED);
+  dialog::drop_pending<ItemResolved>(dialog, WM_APP_PROPS_ITEM_RESOLVED, note);
+  dialog::drop_pending<PageInfoAnswer>(dialog, WM_APP_PROPS_PAGE_INFO, note);
+  dialog::drop_pending<IconStored>(dialog, WM_APP_PROPS_ICON_STORED, note);
   dialog::drop_pending<PathProbed>(dialog, WM_APP_PROPS_PATH_PROBED);
 }
 
@@ -304,8 +306,9 @@ PropsResult open(HWND owner, const model::Item& item, const PropsContext& contex
   state.preview_icon = context.current_icon;
   const INT_PTR ended = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROPS),
                                         owner, dlg_proc, reinterpret_cast<LPARAM>(&state));
+  std::optional<std::filesystem::path> made = keep_made_icon(state, ended == IDOK);
   if (ended != IDOK) return std::nullopt;
-  return Edited{std::move(state.item), dialog::swap_rgb16(state.custom_colors)};
+  return Edited{std::move(state.item), dialog::swap_rgb16(state.custom_colors), std::move(made)};
 }
 
 }  // namespace props

@@ -50,6 +50,9 @@ struct PropsContext {
 struct Edited {
   model::Item item;
   dialog::CustomColors custom_colors{};
+  // The icon file the dialog made for the tile: nothing else names it, so
+  // the caller deletes it when the tile finds no place.
+  std::optional<std::filesystem::path> made_icon;
 };
 // None when the dialog was cancelled.
 using PropsResult = std::optional<Edited>;

@@ -95,7 +95,9 @@ void browse_dir(HWND dialog) {
 
 void on_item_resolved(HWND dialog, PropsState& state, LPARAM lparam) {
   const auto answer = util::take_boxed<ItemResolved>(WM_APP_PROPS_ITEM_RESOLVED, lparam);
-  if (!answer || answer->generation != state.resolve_gen) return;
+  if (!answer) return;
+  note_made_icon(state, *answer);
+  if (answer->generation != state.resolve_gen) return;
   const model::Item& tile = answer->item;
   const std::string_view typed = text::trim(dialog::get_text(dialog, IDC_NAME));
   const bool replace_name = typed.empty() || typed == state.last_auto_name;
@@ -138,7 +140,9 @@ void fetch_page_info(HWND dialog, PropsState& state) {
 
 void on_page_info(HWND dialog, PropsState& state, LPARAM lparam) {
   const auto answer = util::take_boxed<PageInfoAnswer>(WM_APP_PROPS_PAGE_INFO, lparam);
-  if (!answer || answer->generation != state.page_gen) return;
+  if (!answer) return;
+  note_made_icon(state, *answer);
+  if (answer->generation != state.page_gen) return;
   state.fetching = false;
   update_rows(dialog, state);
   // The user changed the kind or the address meanwhile.

@@ -98,7 +98,8 @@ void icon_file_thread(std::string path, std::filesystem::path files_folder,
   std::optional<model::IconRef> icon =
       save_icon(files_folder, iconpick::icon_name_from_path(path),
                 icons::picture_file_ico(file, pictures::MAX_FILE_BYTES));
-  link->post(WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, report});
+  post_answer(link, WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, report},
+              files_folder);
 }
 
 // Another tile's icon as the shell draws it, saved under that tile's name.
@@ -107,7 +108,8 @@ void tile_icon_thread(model::Item tile, std::filesystem::path files_folder,
   (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::optional<model::IconRef> icon =
       save_icon(files_folder, iconpick::sanitize_icon_name(tile.name), icons::item_icon_ico(tile));
-  link->post(WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, false});
+  post_answer(link, WM_APP_PROPS_ICON_STORED, IconStored{std::move(icon), generation, false},
+              files_folder);
 }
 
 void icon_menu(HWND dialog, PropsState& state) {
@@ -145,7 +147,9 @@ void set_icon(HWND dialog, PropsState& state, model::IconRef icon) {
 
 void on_icon_stored(HWND dialog, PropsState& state, LPARAM lparam) {
   const auto answer = util::take_boxed<IconStored>(WM_APP_PROPS_ICON_STORED, lparam);
-  if (!answer || answer->generation != state.icon_gen) return;
+  if (!answer) return;
+  note_made_icon(state, *answer);
+  if (answer->generation != state.icon_gen) return;
   if (answer->icon)
     set_icon(dialog, state, std::move(*answer->icon));
   else if (answer->report_failure)

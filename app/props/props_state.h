@@ -71,6 +71,10 @@ struct PropsState {
   bool kind_chosen = false;
   bool fetching = false;
   bool ok_pending = false;
+  // The icon files the workers' answers brought, whether they counted or
+  // not: the dialog made them, and deletes at its end those its tile does
+  // not keep.
+  std::vector<std::filesystem::path> made_icons;
 };
 
 // A worker's answer; the dialog uses only the newest one.
@@ -100,6 +104,36 @@ struct IconStored {
   std::uint32_t generation = 0;
   bool report_failure = false;
 };
+
+// The icon file a worker saved for the answer into the files folder.
+std::optional<std::filesystem::path> made_icon(const ItemResolved& answer,
+                                               const std::filesystem::path& files_folder);
+std::optional<std::filesystem::path> made_icon(const PageInfoAnswer& answer,
+                                               const std::filesystem::path& files_folder);
+std::optional<std::filesystem::path> made_icon(const IconStored& answer,
+                                               const std::filesystem::path& files_folder);
+void delete_made_icon(const std::optional<std::filesystem::path>& file);
+
+// Every answer that reaches the dialog, counted or dropped, leaves its icon
+// file to the dialog's end.
+template <class T>
+void note_made_icon(PropsState& state, const T& answer) {
+  if (auto file = made_icon(answer, state.files_folder))
+    state.made_icons.push_back(std::move(*file));
+}
+
+// A worker's answer; when it cannot reach the dialog any more, nothing
+// will name the icon file the worker saved for it.
+template <class T>
+void post_answer(const dialog::SharedLink& link, UINT message, T answer,
+                 const std::filesystem::path& files_folder) {
+  const auto file = made_icon(answer, files_folder);
+  if (!link->post(message, std::move(answer))) delete_made_icon(file);
+}
+
+// At the dialog's end: deletes the icon files it made but the one its tile
+// keeps after OK, and gives that one.
+std::optional<std::filesystem::path> keep_made_icon(const PropsState& state, bool ok);
 
 PropsState* state_of(HWND dialog);
 

@@ -13,7 +13,8 @@ void shortcut_thread(std::string lnk_path, std::filesystem::path files_folder,
   (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // An unreadable shortcut gives the plain tile of the .lnk itself.
   model::Item tile = util::item_from_path(lnk_path, false, files_folder);
-  link->post(WM_APP_PROPS_ITEM_RESOLVED, ItemResolved{generation, std::move(tile)});
+  post_answer(link, WM_APP_PROPS_ITEM_RESOLVED, ItemResolved{generation, std::move(tile)},
+              files_folder);
 }
 
 void page_info_thread(std::string url, std::filesystem::path files_folder,
@@ -21,9 +22,10 @@ void page_info_thread(std::string url, std::filesystem::path files_folder,
   (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // The worker fetches what the user typed; the fetch normalises it again.
   web::PageInfo info = web::fetch_page_info(url, files_folder);
-  link->post(WM_APP_PROPS_PAGE_INFO,
-             PageInfoAnswer{std::move(url), generation, std::move(info.title),
-                            std::move(info.icon_file), info.page_loaded});
+  post_answer(link, WM_APP_PROPS_PAGE_INFO,
+              PageInfoAnswer{std::move(url), generation, std::move(info.title),
+                             std::move(info.icon_file), info.page_loaded},
+              files_folder);
 }
 
 }  // namespace props

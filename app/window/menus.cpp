@@ -209,6 +209,12 @@ void paste_style_onto(WindowState& state, const TileAnchor& anchor) {
   repaint(state);
 }
 
+// A tile from the dialog that found no place: nothing names the icon file
+// the dialog made for it.
+void forget_made_icon(const props::Edited& edited) {
+  if (edited.made_icon) DeleteFileW(edited.made_icon->c_str());
+}
+
 void edit_tile(WindowState& state, const TileAnchor& anchor) {
   if (!state.modals.props || !may_open_dialog(state)) return;
   const props::PropsContext context = props_context(state, anchor.tile);
@@ -221,6 +227,7 @@ void edit_tile(WindowState& state, const TileAnchor& anchor) {
   const bool colors_changed = set_custom_colors(state, result->custom_colors);
   const auto index = still_there(state, anchor);
   if (!index) {
+    forget_made_icon(*result);
     if (colors_changed) save_config(state);
     return warn(state, TILE_GONE);
   }
@@ -287,6 +294,7 @@ void new_tile_menu(WindowState& state, edit::CellTarget target, POINT at) {
   items.push_back(std::move(result->item));
   if (edit::paste_items(state.change_config().library, target, std::move(items)) == 1)
     return clear_selection(state);
+  forget_made_icon(*result);
   if (colors_changed) save_config(state);
   warn(state, NO_CELL_FOR_NEW_TILE);
 }

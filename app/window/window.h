@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "core/icons.h"
 #include "core/layout.h"
 #include "core/model.h"
+#include "core/workers.h"
 
 namespace window {
 
@@ -42,6 +44,11 @@ inline constexpr UINT WM_APP_TRAY = WM_APP + 6;
 inline constexpr UINT WM_APP_TILES_ADDED = WM_APP + 7;
 inline constexpr UINT WM_APP_FOLDER_LISTED = WM_APP + 8;
 inline constexpr UINT WM_APP_PICTURE_LOADED = WM_APP + 9;
+// A picture on a path that does not answer holds its loader as long as the
+// system pleases; so few pictures are loaded at once and a few more wait.
+// One asked for beyond them is asked for again by a later paint.
+inline constexpr std::size_t PICTURES_RUNNING = 2;
+inline constexpr std::size_t PICTURES_WAITING = 16;
 // Posted to itself while icons of a large library are still to be asked for.
 inline constexpr UINT WM_APP_ASK_ICONS = WM_APP + 12;
 // Posted to itself from the start on while the window, hidden, draws its
@@ -176,6 +183,7 @@ struct WindowState {
   icons::StockPixelCache stock_pixels;
   std::unordered_map<std::string, icons::Picture> picture_images;  // null: undecodable
   std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
+  std::shared_ptr<workers::BoundedPool> picture_workers;  // made at the first picture asked for
   std::unordered_map<std::string, std::string> picture_redirects;  // path -> its copy
 
  private:
@@ -280,7 +288,7 @@ void repaint_tab_strip(WindowState& state);
 render::PaintInput paint_input(const WindowState& state);
 void on_icon_loaded(WindowState& state, LPARAM lparam);
 void on_picture_loaded(WindowState& state, LPARAM lparam);
-// The body of a short-lived thread: decodes the picture, copies it into the
+// One job of the picture workers: decodes the picture, copies it into the
 // folder and posts the outcome to the window.
 void picture_loader_thread(std::string path, std::filesystem::path folder, HWND window);
 std::filesystem::path pictures_folder(const WindowState& state);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <utility>
 #include <variant>
@@ -126,11 +127,20 @@ void place_icons(WindowState& state, const layout::Layout& layout, bool list_vie
   state.icon_places = icon_places(state, layout, list_view);
 }
 
+bool start_picture_thread(std::function<void()> body) {
+  return util::start_detached(std::move(body));
+}
+
 void start_picture_loader(WindowState& state, const std::string& path) {
-  if (!util::start_detached(picture_loader_thread, path, pictures_folder(state), state.hwnd)) {
-    // Shown without the picture and not tried again, as if undecodable.
-    state.picture_images.try_emplace(path, nullptr);
-  }
+  if (!state.picture_workers)
+    state.picture_workers =
+        workers::BoundedPool::make(PICTURES_RUNNING, PICTURES_WAITING, start_picture_thread);
+  if (!state.picture_workers->submit(
+          [path, folder = pictures_folder(state), window = state.hwnd] {
+            picture_loader_thread(path, folder, window);
+          }))
+    // Not loading after all: the paint after a loader's arrival asks again.
+    state.pictures_loading.erase(path);
 }
 
 // A configuration that names a picture already copied (after a restore, for

@@ -12,6 +12,7 @@
 
 #include "app/dialogs/iconpick_ids.h"
 #include "app/render/icons.h"
+#include "tests/app/shell_links.h"
 #include "tests/e2e/props_fixture.h"
 #include "tests/web/web_server.h"
 
@@ -212,6 +213,77 @@ TEST_F(E2ePropsIcon, AFetchThatFindsNothingOrNoPageSaysSo) {
   dialog->click(IDCANCEL);
   ASSERT_TRUE(wait_dialog_closed(*dialog));
   expect_unsaved();
+}
+
+// The dialog saves an icon file for each shortcut read, page fetched and
+// picture chosen, before it knows which the tile will keep. At its end the
+// files folder keeps only what was there before and, after OK, the one icon
+// the tile names: キャンセル leaves none of the dialog's, and an icon
+// replaced by a later choice goes too.
+TEST_F(E2ePropsIcon, OnlyTheIconTheTileKeepsIsLeftOfThoseTheDialogMade) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  webtest::Site site;
+  ASSERT_TRUE(site.ready());
+  const std::string page = site.page(
+      "<html><head><title>頁</title><link rel=\"icon\" href=\"/ico/16,32,48,64\"></head></html>");
+  const std::filesystem::path shortcut = temp_folder() / L"メモ帳.lnk";
+  ASSERT_TRUE(test::write_link(shortcut, {.target = L"C:\\windows\\notepad.exe",
+                                          .icon_file = L"C:\\windows\\system32\\shell32.dll",
+                                          .icon_index = 3}));
+  const std::filesystem::path picture = temp_folder() / L"写真.bmp";
+  ASSERT_TRUE(write_file(picture, solid_bmp(32, 32, PICTURE)));
+  const std::filesystem::path before = data_dir() / L"files" / L"前から.ico";
+  std::filesystem::create_directories(before.parent_path());
+  ASSERT_TRUE(write_file(before, "an icon of another day"));
+  const auto files_left = [&] {
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir() / L"files"))
+      names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto icon_shown = [&](const DialogProbe& dialog, std::wstring_view name) {
+    const std::string label = files(name) + ",0";
+    const bool shown = wait_until([&] { return dialog.text(IDC_ICON_LABEL) == label; });
+    EXPECT_TRUE(shown) << dialog.text(IDC_ICON_LABEL) << " for " << label;
+    return shown;
+  };
+  // The shortcut's icon, then the page's, each shown in the icon row.
+  const auto shortcut_then_page = [&](const DialogProbe& dialog) {
+    dialog.click(IDC_BROWSE);
+    ASSERT_TRUE(open_in_file_dialog(dialog, shortcut));
+    ASSERT_TRUE(icon_shown(dialog, L"メモ帳.ico"));
+    dialog.select(IDC_KIND, 4);
+    dialog.set_text(IDC_TARGET, page);
+    dialog.click(IDC_BROWSE);
+    ASSERT_TRUE(icon_shown(dialog, L"127.0.0.1.ico"));
+  };
+
+  const auto cancelled = open_props(1, 0);
+  ASSERT_TRUE(cancelled);
+  shortcut_then_page(*cancelled);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(files_left(), (std::vector<std::wstring>{L"127.0.0.1.ico", L"メモ帳.ico", L"前から.ico"}));
+  cancelled->click(IDCANCEL);
+  ASSERT_TRUE(wait_dialog_closed(*cancelled));
+  EXPECT_TRUE(wait_until([&] { return files_left() == std::vector<std::wstring>{L"前から.ico"}; }))
+      << "キャンセル leaves none of the dialog's icons";
+
+  const auto kept = open_props(1, 0);
+  ASSERT_TRUE(kept);
+  shortcut_then_page(*kept);
+  if (HasFatalFailure()) return;
+  choose_icon_entry(*kept, "画像から選ぶ...");
+  ASSERT_TRUE(open_in_file_dialog(*kept, picture));
+  ASSERT_TRUE(icon_shown(*kept, L"写真.ico"));
+  const auto saved = ok_and_saved(*kept, 1, 0);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->icon, (model::IconRef{files(L"写真.ico"), 0}));
+  EXPECT_EQ(files_left(), (std::vector<std::wstring>{L"写真.ico", L"前から.ico"}))
+      << "the icons replaced by a later choice are gone";
+  EXPECT_TRUE(drawn_from(1, 0, files(L"写真.ico"), 0));
+  std::filesystem::remove(shortcut);
+  std::filesystem::remove(picture);
 }
 
 // While a fetch runs its button is greyed; an answer for an address that was

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 #include "app/props/props_state.h"
 #include "app/render/icons.h"
 #include "core/ico.h"
 #include "tests/app/render/picture_bytes.h"
+#include "tests/app/shell_links.h"
 #include "tests/app/support.h"
 
 namespace {
@@ -105,12 +109,57 @@ TEST_F(IconWorkers, AnotherTilesIconIsSavedUnderItsNameMadeFitForAFile) {
   EXPECT_FALSE(none->icon);
 }
 
-TEST_F(IconWorkers, AWorkerThatFinishesAfterTheDialogPostsNothing) {
+// Each worker that saves an icon file and finishes after the dialog posts
+// nothing, and leaves no file that nothing will name.
+TEST_F(IconWorkers, AWorkerThatFinishesAfterTheDialogPostsNothingAndLeavesNoFile) {
   const std::string photo =
       write(L"late.bmp", test::encode(GUID_ContainerFormatBmp, test::solid(8, 8, {9, 9, 9, 255})));
-  link_->close();
-  props::icon_file_thread(photo, files_, link_, 1, true);
-  EXPECT_FALSE(answer());
+  wchar_t root[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"SystemRoot", root, MAX_PATH);
+  const std::filesystem::path shortcut = dir_ / L"遅い.lnk";
+  ASSERT_TRUE(test::write_link(shortcut, {.target = std::wstring(root) + L"\\notepad.exe",
+                                          .icon_file = std::wstring(root) + L"\\system32\\shell32.dll",
+                                          .icon_index = 3}));
+  model::Item tile;
+  tile.kind = model::ItemKind::app;
+  tile.name = "遅いタイル";
+  tile.icon = model::IconRef{"%SystemRoot%\\System32\\shell32.dll", 3};
+  const struct {
+    const char* what;
+    std::function<void(dialog::SharedLink)> run;
+    UINT message;
+  } workers[] = {
+      {"a picture", [&](dialog::SharedLink link) { props::icon_file_thread(photo, files_, link, 1, true); },
+       props::WM_APP_PROPS_ICON_STORED},
+      {"another tile's icon",
+       [&](dialog::SharedLink link) { props::tile_icon_thread(model::clone_item(tile), files_, link, 1); },
+       props::WM_APP_PROPS_ICON_STORED},
+      {"a shortcut",
+       [&](dialog::SharedLink link) {
+         props::shortcut_thread(win::to_utf8(shortcut.wstring()), files_, link, 1);
+       },
+       props::WM_APP_PROPS_ITEM_RESOLVED},
+  };
+  for (const auto& worker : workers) {
+    SCOPED_TRACE(worker.what);
+    // Open, the worker saves its icon: the check that the file is made at all.
+    worker.run(link_);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, window_.hwnd, worker.message, worker.message, PM_REMOVE));
+    if (worker.message == props::WM_APP_PROPS_ICON_STORED)
+      (void)util::take_boxed<IconStored>(worker.message, msg.lParam);
+    else
+      (void)util::take_boxed<props::ItemResolved>(worker.message, msg.lParam);
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(files_), {}), 1);
+    std::filesystem::remove_all(files_);
+
+    const auto closed = std::make_shared<dialog::Link>(window_.hwnd);
+    closed->close();
+    worker.run(closed);
+    EXPECT_FALSE(PeekMessageW(&msg, window_.hwnd, worker.message, worker.message, PM_REMOVE));
+    std::error_code none;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files_, none), {}), 0);
+  }
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/win/text.h"
 #include "app/window/settings_apply.h"
 #include "app/window/tray.h"
 #include "core/edit.h"
@@ -48,6 +53,14 @@ model::Config menus_config() {
   return config;
 }
 
+// Every free cell of the first tab taken.
+void fill_first_tab(window::WindowState& state) {
+  model::Tab& t = state.change_config().library.tabs[0];
+  for (std::uint16_t row = 0; row < 3; ++row)
+    for (std::uint16_t col = 0; col < 4; ++col)
+      if (!window::tile_at(t, row, col)) t.items.push_back(tile(model::ItemKind::app, "満", row, col));
+}
+
 class MenuCommands : public test::AnsweredModals {
  protected:
   void SetUp() override { start(menus_config()); }
@@ -63,14 +76,17 @@ class MenuCommands : public test::AnsweredModals {
     window::on_context_menu(state_, layout::HitTab{index}, std::nullopt, POINT{});
   }
 
-  // The properties dialog gives back the tile it was given, renamed.
-  void answer_props_renamed(std::string name, dialog::CustomColors colors = white()) {
+  // The properties dialog gives back the tile it was given, renamed, with
+  // the icon file it made for it when there is one.
+  void answer_props_renamed(std::string name, dialog::CustomColors colors = white(),
+                            std::optional<std::filesystem::path> made_icon = std::nullopt) {
     props_answer_.reset();
-    during_dialog_before_answer_ = [this, name, colors] {
+    during_dialog_before_answer_ = [this, name, colors, made_icon] {
       model::Item edited = props_asked_.back();
       edited.name = name;
       edited.row = 99;  // the dialog's cell is never used
-      props_answer_ = props::Edited{std::move(edited), colors};
+      if (made_icon) edited.icon = model::IconRef{win::to_utf8(made_icon->wstring()), 0};
+      props_answer_ = props::Edited{std::move(edited), colors, made_icon};
     };
     during_dialog_ = [this] {
       during_dialog_before_answer_();
@@ -432,6 +448,43 @@ TEST_F(MenuCommands, ATileChangedOrGoneMeanwhileIsToldAndLeftAlone) {
   }
 }
 
+// The dialog made an icon file for the tile it gives back: the tile keeps it
+// where it is placed, and a tile that finds no place leaves none behind.
+TEST_F(MenuCommands, TheIconFileTheDialogMadeStaysOnlyWithATileThatFindsAPlace) {
+  const auto nothing = [](window::WindowState&) {};
+  const struct {
+    const char* what;
+    const char* command;
+    std::uint16_t row, col;
+    std::function<void(window::WindowState&)> meanwhile;
+    bool placed;
+  } cases[] = {
+      {"an edited tile", "プロパティ(&R)", 0, 0, nothing, true},
+      {"an edited tile deleted meanwhile", "プロパティ(&R)", 0, 0,
+       [](window::WindowState& s) { edit::take_item(s.change_config().library, 0, 0, 0); },
+       false},
+      {"a new tile", "新規登録", 1, 1, nothing, true},
+      {"a new tile when the grid filled up", "新規登録", 1, 1, fill_first_tab, false},
+  };
+  const std::filesystem::path icon = state_.data_dir / L"files" / L"作った.ico";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_.change_config() = menus_config();
+    std::filesystem::create_directories(icon.parent_path());
+    std::ofstream(icon, std::ios::binary) << "ico";
+    choose(c.command);
+    answer_props_renamed("アイコン付き", white(), icon);
+    meanwhile_ = [&] { c.meanwhile(state_); };
+    right_click_tile(c.row, c.col);
+    EXPECT_EQ(std::filesystem::exists(icon), c.placed);
+    const model::Tab& first = library().tabs[0];
+    const auto made = std::find_if(first.items.begin(), first.items.end(),
+                                   [](const model::Item& i) { return i.name == "アイコン付き"; });
+    ASSERT_EQ(made != first.items.end(), c.placed);
+    if (c.placed) EXPECT_EQ(made->icon, (model::IconRef{win::to_utf8(icon.wstring()), 0}));
+  }
+}
+
 TEST_F(MenuCommands, ANewTileGoesToItsCellTheNextFreeOneOrIsToldThereIsNone) {
   const struct {
     const char* what;
@@ -446,15 +499,7 @@ TEST_F(MenuCommands, ANewTileGoesToItsCellTheNextFreeOneOrIsToldThereIsNone) {
        layout::Cell{1, 2}},
       {"another tab is shown now", [](window::WindowState& s) { window::switch_tab(s, 2); },
        layout::Cell{1, 1}},
-      {"the grid filled up",
-       [](window::WindowState& s) {
-         model::Tab& t = s.change_config().library.tabs[0];
-         for (std::uint16_t row = 0; row < 3; ++row)
-           for (std::uint16_t col = 0; col < 4; ++col)
-             if (!window::tile_at(t, row, col))
-               t.items.push_back(tile(model::ItemKind::app, "満", row, col));
-       },
-       std::nullopt},
+      {"the grid filled up", fill_first_tab, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

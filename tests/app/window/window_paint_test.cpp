@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/render/icons.h"
@@ -23,6 +25,7 @@
 #include "app/window/window.h"
 #include "core/edit.h"
 #include "core/layout.h"
+#include "core/workers.h"
 #include "tests/app/support.h"
 #include "tests/app/window/state_window.h"
 
@@ -716,5 +719,60 @@ TEST_F(Pictures, APictureInThePictureFolderIsUsedWhereItIs) {
   EXPECT_FALSE(fs::exists(state().data_dir / L"config.json"));
   EXPECT_EQ(window::paint_input(state()).picture, state().picture_images.at(path));
 }
+
+// A picture on a path that does not answer holds its loader: only a few
+// pictures load at once and a few more wait; one asked for beyond them is
+// asked for again by a later paint, so that every tab's picture arrives once
+// the loaders go on, the tab shown without a switch.
+TEST_F(Pictures, PicturesLoadOnAFewWorkersAndEveryTabsPictureStillArrives) {
+  HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(gate);
+  std::atomic<int> started{0};
+  state().picture_workers = workers::BoundedPool::make(
+      window::PICTURES_RUNNING, window::PICTURES_WAITING, [&](std::function<void()> body) {
+        ++started;
+        std::thread([gate, body = std::move(body)] {
+          WaitForSingleObject(gate, INFINITE);
+          body();
+        }).detach();
+        return true;
+      });
+  const std::size_t count = window::PICTURES_RUNNING + window::PICTURES_WAITING + 2;
+  std::vector<std::string> paths;
+  library().tabs.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const fs::path file = window::pictures_folder(state()) / (L"絵" + std::to_wstring(i) + L".bmp");
+    write_file(file, bmp_bytes(2, 3));
+    paths.push_back(utf8(file));
+    model::Tab tab = tab_of({});
+    tab.background = picture(paths.back());
+    library().tabs.push_back(std::move(tab));
+  }
+  for (std::size_t t = 0; t < count; ++t) {
+    library().last_tab = t;
+    window::on_paint(state());
+  }
+  EXPECT_EQ(started.load(), static_cast<int>(window::PICTURES_RUNNING)) << "threads started";
+  EXPECT_EQ(state().picture_workers->waiting(), window::PICTURES_WAITING);
+  EXPECT_FALSE(state().pictures_loading.contains(paths.back())) << "refused, not loading";
+
+  // The last tab is shown: the arrivals' repaints ask for its picture again.
+  state().shown = true;
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  SetEvent(gate);
+  EXPECT_TRUE(pump_until([&] { return state().picture_images.contains(paths.back()); }));
+  for (std::size_t t = 0; t < count; ++t) {
+    SCOPED_TRACE(t);
+    library().last_tab = t;
+    window::on_paint(state());
+    ASSERT_TRUE(pump_until([&] { return state().picture_images.contains(paths[t]); }));
+    ASSERT_NE(state().picture_images.at(paths[t]), nullptr);
+    EXPECT_EQ(window::paint_input(state()).picture, state().picture_images.at(paths[t]));
+  }
+  ShowWindow(hwnd_, SW_HIDE);
+  state().picture_workers.reset();  // its starter names this test's locals
+  CloseHandle(gate);
+}
+
 
 }  // namespace
