@@ -50,13 +50,7 @@ std::optional<POINT> top_bar_point(HWND window, int x, int y) {
 }
 
 bool near_top_bar(std::optional<std::uint32_t> pixel) {
-  const std::uint32_t colour = render::palette_for(model::Theme::light).frame_top;
-  if (!pixel) return false;
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>(*pixel >> shift & 0xFF) -
-                 static_cast<int>(colour >> shift & 0xFF)) > 16)
-      return false;
-  return true;
+  return e2e::near_colour(pixel, render::palette_for(model::Theme::light).frame_top);
 }
 
 // Toggles the window at the centre of the work area and back, TOGGLES times.

@@ -58,19 +58,6 @@ inline std::uint32_t top_bar_colour(model::Theme theme) {
   return render::palette_for(theme).frame_top;
 }
 
-// Near enough for a gradient's first pixel row or a smoothed edge, far from
-// the other theme: each channel within the tolerance.
-inline bool near_colour(std::optional<std::uint32_t> pixel, std::uint32_t colour,
-                        int tolerance = 16) {
-  if (!pixel) return false;
-  for (int shift : {0, 8, 16}) {
-    const int a = static_cast<int>(*pixel >> shift & 0xFF);
-    const int b = static_cast<int>(colour >> shift & 0xFF);
-    if (std::abs(a - b) > tolerance) return false;
-  }
-  return true;
-}
-
 // Once the shown window is painted (its top bar has the theme's colour) and
 // has the foreground, input sent to it is its own: before, Wine may still
 // hand keys to the previous window.

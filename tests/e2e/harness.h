@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -166,6 +168,19 @@ bool toggle_at_to(HWND window, int x, int y, bool visible);
 
 // The colour of a screen pixel as 0x00RRGGBB, read from the screen DC.
 std::optional<std::uint32_t> screen_pixel(int x, int y);
+
+// Near enough for a gradient's first pixel row or a smoothed edge, far from
+// the other theme: each channel within the tolerance.
+inline bool near_colour(std::optional<std::uint32_t> pixel, std::uint32_t colour,
+                        int tolerance = 16) {
+  if (!pixel) return false;
+  for (int shift : {0, 8, 16}) {
+    const int a = static_cast<int>(*pixel >> shift & 0xFF);
+    const int b = static_cast<int>(colour >> shift & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
 
 // --- Input -------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/model.h"
@@ -20,15 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool close_to(std::optional<std::uint32_t> pixel, std::uint32_t colour) {
-  if (!pixel) return false;
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>(*pixel >> shift & 0xFF) -
-                 static_cast<int>(colour >> shift & 0xFF)) > 16)
-      return false;
-  return true;
-}
 
 bool photograph(model::Theme theme, const std::string& out_file) {
   e2e::fresh_data_dir();
@@ -46,7 +36,7 @@ bool photograph(model::Theme theme, const std::string& out_file) {
   if (!info) return false;
   const std::uint32_t bar = render::palette_for(theme).frame_top;
   const int mid = (info->rect.left + info->rect.right) / 2;
-  if (!e2e::wait_until([&] { return close_to(e2e::screen_pixel(mid, info->rect.top + 1), bar); }))
+  if (!e2e::wait_until([&] { return e2e::near_colour(e2e::screen_pixel(mid, info->rect.top + 1), bar); }))
     return false;
   e2e::pump_for(2s);  // the icons arrive from the workers
   const std::string crop = std::to_string(info->width()) + "x" + std::to_string(info->height()) +
