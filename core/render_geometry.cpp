@@ -188,6 +188,17 @@ std::string_view laid_out_part(std::string_view text) {
   return text::take_utf16_units(text, MAX_LAID_OUT_UNITS);
 }
 
+std::vector<std::size_t> tabs_ahead(std::size_t current, std::size_t count, std::size_t most) {
+  std::vector<std::size_t> tabs;
+  if (current >= count) return tabs;
+  for (std::size_t away = 1; tabs.size() < most && (away <= current || current + away < count);
+       ++away) {
+    if (current + away < count) tabs.push_back(current + away);
+    if (away <= current && tabs.size() < most) tabs.push_back(current - away);
+  }
+  return tabs;
+}
+
 RectF band_rect(const RectF& shape, float text_top, float text_height, float pad) {
   return {shape.left, std::max(text_top - pad, shape.top), shape.right,
           std::min(text_top + text_height + pad, shape.bottom)};

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/layout.h"
 #include "core/model.h"
@@ -150,6 +151,11 @@ std::string_view laid_out_part(std::string_view text);
 // the whole name is shown.
 std::optional<std::size_t> name_units_shown(std::span<const std::uint32_t> line_lengths,
                                             std::size_t name_units);
+
+// The tabs whose pages are drawn ahead while the window idles, those a user
+// is likely to turn to next first: the neighbours of the current tab, one
+// after, one before, two after, and so on, at most `most` of them.
+std::vector<std::size_t> tabs_ahead(std::size_t current, std::size_t count, std::size_t most);
 
 // The white band behind a name: the shape's full width, pad above and below
 // the text block, never outside the shape.

@@ -3,8 +3,9 @@
 #include "app/render/render.h"
 
 #include <algorithm>
-#include <limits>
 #include <array>
+#include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,43 @@ std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1Render
   renderer.shown = std::move(shown);
   renderer.frame_tab = tab;
   return FrameTarget{renderer.frame.Get(), false};
+}
+
+std::size_t frames_kept(layout::Size window) {
+  const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(std::max(1, window.width)) *
+                            static_cast<std::size_t>(std::max(1, window.height));
+  return std::min(MAX_KEPT_FRAMES, MAX_KEPT_FRAME_BYTES / bytes);
+}
+
+std::expected<KeptFrame*, HRESULT> ahead_frame(Renderer& renderer, ID2D1RenderTarget* target,
+                                               layout::Size size, std::size_t tab,
+                                               std::span<const std::size_t> wanted) {
+  const D2D1_SIZE_U pixels = pixel_size(size);
+  auto& kept = renderer.kept_frames;
+  std::erase_if(kept, [&](const KeptFrame& k) { return !of_size(k.frame.Get(), pixels); });
+  if (!renderer.frame || !of_size(renderer.frame.Get(), pixels) || renderer.frame_tab == tab)
+    return nullptr;
+  const auto own =
+      std::find_if(kept.begin(), kept.end(), [&](const KeptFrame& k) { return k.tab == tab; });
+  if (own != kept.end()) return &*own;
+  win::ComPtr<ID2D1BitmapRenderTarget> copy;
+  if (kept.size() < frames_kept(size)) {
+    if (const HRESULT hr = make_frame(renderer, target, pixels, copy); FAILED(hr))
+      return std::unexpected(hr);
+  } else {
+    // The oldest frame of a tab not wanted makes room; frames of wanted tabs
+    // never go for one another, so drawing ahead comes to an end.
+    const auto spare = std::find_if(kept.rbegin(), kept.rend(), [&](const KeptFrame& k) {
+      return std::find(wanted.begin(), wanted.end(), k.tab) == wanted.end();
+    });
+    if (spare == kept.rend()) return nullptr;
+    copy = std::move(spare->frame);
+    kept.erase(std::next(spare).base());
+  }
+  if (const HRESULT hr = copy_frame(renderer, renderer.frame.Get(), copy.Get()); FAILED(hr))
+    return std::unexpected(hr);
+  kept.push_back(KeptFrame{std::move(copy), renderer.shown, tab});
+  return &kept.back();
 }
 
 namespace {

@@ -102,6 +102,19 @@ struct PaintInput {
 HRESULT paint(Renderer& renderer, const PaintInput& input,
               std::span<const layout::Rect> changed = {});
 
+// Draws the page of `input.current_tab` ahead of its showing, into the frame
+// kept for that tab, without putting it on the window: turning to the tab
+// later draws only what changed since. Frames of the tabs in `wanted` are
+// kept for this; one of another tab makes room when the kept frames are at
+// their limit. Nothing is drawn while no frame of the window's size is shown,
+// for the tab shown, or when there is no room. Gives S_FALSE when the time
+// budget left cells for the next call.
+HRESULT paint_ahead(Renderer& renderer, const PaintInput& input,
+                    std::span<const std::size_t> wanted);
+
+// How many frames of other tabs are kept for a window of that size.
+std::size_t frames_kept(layout::Size window);
+
 // --- One tile ---------------------------------------------------------------
 
 // Draws one grid cell: the tile in it (item null for an empty cell), with the

@@ -86,6 +86,14 @@ struct FrameTarget {
 std::expected<FrameTarget, HRESULT> ensure_frame(Renderer& renderer, ID2D1RenderTarget* target,
                                                  layout::Size size, std::size_t tab);
 
+// The kept frame the tab's page is drawn ahead into: its own, or a copy of
+// the frame shown, made new or in the place of the kept frame of a tab not
+// `wanted` once the frames are at their limit. None while no frame of the
+// window's size is shown, for the tab shown, and when there is no room.
+std::expected<KeptFrame*, HRESULT> ahead_frame(Renderer& renderer, ID2D1RenderTarget* target,
+                                               layout::Size size, std::size_t tab,
+                                               std::span<const std::size_t> wanted);
+
 // Puts the frame on the window's target, pixel for pixel.
 HRESULT present_frame(Renderer& renderer, ID2D1RenderTarget* target);
 

@@ -371,7 +371,8 @@ LineShown line_shown(const Frame& f, const CellItems& cells, std::size_t j) {
   if (!item) return {};
   return {std::string(laid_out_part(edit::join_lines(item->name))),
           {icon_for(f, *item, f.in.list_icon_px)},
-          is_hot(f.in, row, col), holds(f.in.selected, row, col)};
+          is_hot(f.in, row, col),
+          holds(f.in.selected, row, col)};
 }
 
 // The cells of the grid, or the lines of the list, with their rectangles.
@@ -442,6 +443,32 @@ void draw_page_under(const Frame& f, ID2D1Bitmap* picture) {
     draw_page_background(f, picture);
 }
 
+// The headers that look otherwise when only the current or the hovered tab
+// changed; none when the strip is to be drawn whole. Each header draws only
+// inside its own rectangle (what its text's shadow puts past its right edge
+// the next header covers), so a header drawn alone within it leaves what
+// drawing the strip would.
+std::optional<std::vector<std::size_t>> headers_changed(const std::optional<TabStripShown>& shown,
+                                                        const TabStripShown& wanted) {
+  if (!shown || shown->insert || wanted.insert || shown->drop || wanted.drop) return std::nullopt;
+  TabStripShown same = *shown;
+  same.current = wanted.current;
+  same.hovered = wanted.hovered;
+  if (same != wanted) return std::nullopt;
+  // As tab_look ranks them: the current tab's look before the hovered one's.
+  const auto look = [](const TabStripShown& strip, std::size_t i) {
+    return i == strip.current ? 2 : strip.hovered == i ? 1 : 0;
+  };
+  std::vector<std::size_t> headers;
+  for (const std::optional<std::size_t> i :
+       {std::optional(shown->current), std::optional(wanted.current), shown->hovered,
+        wanted.hovered}) {
+    if (!i || *i >= wanted.names.size() || look(*shown, *i) == look(wanted, *i)) continue;
+    if (std::find(headers.begin(), headers.end(), *i) == headers.end()) headers.push_back(*i);
+  }
+  return headers;
+}
+
 // Where the time budget ends; none: never.
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
@@ -502,8 +529,10 @@ struct TileInCell {
 // What this paint draws, and what the kept frame will show afterwards.
 class FramePainter {
  public:
-  FramePainter(const Frame& f, FrameShown& shown, const Reach& reach)
-      : f_(f), shown_(shown), reach_(reach) {}
+  // With `parts_alone`, parts due are drawn by themselves, the cells left to
+  // the next call: a page drawn ahead keeps each of its slices short.
+  FramePainter(const Frame& f, FrameShown& shown, const Reach& reach, bool parts_alone)
+      : f_(f), shown_(shown), reach_(reach), parts_alone_(parts_alone) {}
 
   // Gives S_FALSE when the budget left cells undrawn.
   HRESULT paint(ID2D1RenderTarget* maker, const Deadline& deadline) {
@@ -513,6 +542,13 @@ class FramePainter {
     const PartsWanted parts = parts_wanted(picture);
     const std::vector<Slot> slots = page_slots(f_);
     const std::vector<std::size_t> due_slots = slots_due(cells, slots, parts.page_due);
+    if (due_slots.empty() && !parts.any_due()) return S_OK;
+    if (parts_alone_ && parts.any_due() && !due_slots.empty()) {
+      f_.target->BeginDraw();
+      draw_parts(parts, picture.Get());
+      const HRESULT hr = f_.target->EndDraw(nullptr, nullptr);
+      return FAILED(hr) ? hr : S_FALSE;
+    }
     // Sheets are as large as what the window shows of the page.
     const layout::Size shown_size{reach_.visible.right, reach_.visible.bottom};
     const std::vector<ReadyCell> ready =
@@ -541,6 +577,7 @@ class FramePainter {
     bool top_bar_due;
     bool tab_strip_due;
     bool page_due;
+    bool any_due() const { return borders_due || top_bar_due || tab_strip_due || page_due; }
   };
 
   PartsWanted parts_wanted(const win::ComPtr<ID2D1Bitmap>& picture) const {
@@ -598,7 +635,15 @@ class FramePainter {
     if (parts.tab_strip_due) {
       const Frame part = at(f_, tab_strip_rect(f_.layout));
       const AxisClip clip(f_.target, rect_f(part.area));
-      draw_tab_strip(part);
+      if (const auto headers = headers_changed(shown_.tab_strip, parts.tab_strip)) {
+        for (const std::size_t i : *headers) {
+          const Frame header = at(f_, layout::tab_rect(f_.layout, i, f_.tab_count));
+          const AxisClip own(f_.target, rect_f(header.area));
+          draw_tabs(header);
+        }
+      } else {
+        draw_tab_strip(part);
+      }
       shown_.tab_strip = parts.tab_strip;
     }
     if (parts.page_due) {
@@ -708,12 +753,70 @@ class FramePainter {
   const Frame& f_;
   FrameShown& shown_;
   const Reach& reach_;
+  bool parts_alone_;
   // What the slots due would show now, by slot.
   std::unordered_map<std::size_t, CellShown> wanted_cells_;
   std::unordered_map<std::size_t, LineShown> wanted_lines_;
 };
 
+// Draws into the frame what of the page it shows differs from `input`, with
+// `changed` as WM_PAINT's update region (none: all); `ahead` for a page
+// drawn ahead of its showing.
+HRESULT draw_frame_of(Renderer& renderer, ID2D1RenderTarget* target, ID2D1RenderTarget* frame,
+                      FrameShown& shown, const PaintInput& input,
+                      std::span<const layout::Rect> changed,
+                      std::chrono::steady_clock::time_point started, bool ahead) {
+  const std::vector<model::Tab> no_tabs;
+  const icons::IconPixelCache no_icons;
+  const icons::StockPixelCache no_stock;
+  const std::vector<model::Tab>& tabs = input.tabs ? *input.tabs : no_tabs;
+  const layout::Size size = layout::window_size(input.layout);
+  const Frame f{renderer,
+                frame,
+                input,
+                input.layout,
+                tabs,
+                input.icon_pixels ? *input.icon_pixels : no_icons,
+                input.stock_pixels ? *input.stock_pixels : no_stock,
+                tabs.size(),
+                {0, 0, size.width, size.height}};
+  // Only what the window shows: a window kept inside its work area is
+  // smaller than its layout.
+  const D2D1_SIZE_U shows = target->GetPixelSize();
+  const Reach reach{changed,
+                    {0, 0, std::min(size.width, static_cast<std::int32_t>(shows.width)),
+                     std::min(size.height, static_cast<std::int32_t>(shows.height))}};
+  Deadline deadline;
+  if (input.time_budget) deadline = started + *input.time_budget;
+  return FramePainter(f, shown, reach, ahead).paint(target, deadline);
+}
+
 }  // namespace
+
+HRESULT paint_ahead(Renderer& renderer, const PaintInput& input,
+                    std::span<const std::size_t> wanted) {
+  const auto started = std::chrono::steady_clock::now();
+  // Pages are drawn ahead from the one shown.
+  if (!renderer.frame) return S_OK;
+  const auto target = ensure_target(renderer, input.layout);
+  if (!target) return target.error();
+  if (const HRESULT hr = ensure_formats(renderer, input.layout, input.fonts); FAILED(hr)) return hr;
+  const layout::Size size = layout::window_size(input.layout);
+  const auto kept = ahead_frame(renderer, *target, size, input.current_tab, wanted);
+  if (!kept) return kept.error();
+  if (!*kept) return S_OK;
+  ++renderer.paints;
+  const HRESULT drawn = draw_frame_of(renderer, *target, (*kept)->frame.Get(), (*kept)->shown,
+                                      input, {}, started, true);
+  if (FAILED(drawn)) {
+    // What the frame holds is not to be trusted.
+    const std::size_t tab = input.current_tab;
+    std::erase_if(renderer.kept_frames, [&](const KeptFrame& k) { return k.tab == tab; });
+    return end_frame(renderer, drawn);
+  }
+  trim_names(renderer);
+  return drawn;
+}
 
 HRESULT paint(Renderer& renderer, const PaintInput& input, std::span<const layout::Rect> changed) {
   const auto started = std::chrono::steady_clock::now();
@@ -724,29 +827,9 @@ HRESULT paint(Renderer& renderer, const PaintInput& input, std::span<const layou
   const auto frame = ensure_frame(renderer, *target, size, input.current_tab);
   if (!frame) return frame_failed(renderer, frame.error());
   ++renderer.paints;
-
-  const std::vector<model::Tab> no_tabs;
-  const icons::IconPixelCache no_icons;
-  const icons::StockPixelCache no_stock;
-  const std::vector<model::Tab>& tabs = input.tabs ? *input.tabs : no_tabs;
-  const Frame f{renderer,
-                frame->target,
-                input,
-                input.layout,
-                tabs,
-                input.icon_pixels ? *input.icon_pixels : no_icons,
-                input.stock_pixels ? *input.stock_pixels : no_stock,
-                tabs.size(),
-                {0, 0, size.width, size.height}};
-  // Only what the window shows: a window kept inside its work area is
-  // smaller than its layout.
-  const D2D1_SIZE_U shows = (*target)->GetPixelSize();
-  const Reach reach{frame->whole ? std::span<const layout::Rect>() : changed,
-                    {0, 0, std::min(size.width, static_cast<std::int32_t>(shows.width)),
-                     std::min(size.height, static_cast<std::int32_t>(shows.height))}};
-  Deadline deadline;
-  if (input.time_budget) deadline = started + *input.time_budget;
-  const HRESULT drawn = FramePainter(f, renderer.shown, reach).paint(*target, deadline);
+  const HRESULT drawn =
+      draw_frame_of(renderer, *target, frame->target, renderer.shown, input,
+                    frame->whole ? std::span<const layout::Rect>() : changed, started, false);
   if (FAILED(drawn)) {
     // What the frame holds is not to be trusted; the next paint draws anew.
     renderer.frame.Reset();

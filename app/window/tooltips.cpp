@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/win/text.h"
-#include "core/text.h"
 #include "app/window/window.h"
+#include "core/text.h"
 
 namespace tooltip {
 namespace {

@@ -82,7 +82,11 @@ void run(model::Config config, std::filesystem::path data_dir) {
   WTSRegisterSessionNotification(state->hwnd, NOTIFY_FOR_THIS_SESSION);
 
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    // Pages are drawn ahead only while nothing waits, a slice at a time.
+    while (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && draw_ahead(*state)) {
+    }
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

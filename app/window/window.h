@@ -185,6 +185,22 @@ struct WindowState {
   std::unordered_set<std::string> pictures_loading;  // loader started, or picture known
   std::shared_ptr<workers::BoundedPool> picture_workers;  // made at the first picture asked for
   std::unordered_map<std::string, std::string> picture_redirects;  // path -> its copy
+  // The pages of the tabs next to the current one, drawn ahead while the
+  // window idles: what they were drawn for, whether some may be out of date
+  // (a paint, an icon or a picture came since), and where the turn stopped.
+  struct AheadBasis {
+    std::uint64_t config_revision = 0;
+    layout::Layout layout;
+    std::vector<edit::CellRef> selection;
+    bool pinned = false;
+    bool operator==(const AheadBasis&) const = default;
+  };
+  struct Ahead {
+    std::optional<AheadBasis> basis;
+    bool due = true;
+    std::size_t next = 0;  // into the tabs ahead
+  };
+  Ahead ahead;
 
  private:
   model::Config config_;
@@ -276,6 +292,16 @@ void on_ask_icons(WindowState& state);
 // first show finds the device, the fonts and the page made (WM_APP_PREPARE).
 void on_prepare(WindowState& state);
 void on_paint(WindowState& state);
+// How long one turn of drawing ahead may draw cells: what comes meanwhile
+// waits no longer (beyond the one cell a turn draws at least).
+inline constexpr std::chrono::milliseconds AHEAD_TIME_BUDGET{5};
+// While nothing waits in the queue, hidden or shown: draws the pages of the
+// tabs next to the current one into the frames kept for them, a slice per
+// call, so that turning to one shows it as fast as one seen before; true
+// while some of them is left to draw.
+bool draw_ahead(WindowState& state);
+// The pages drawn ahead are brought up to date at the next idle turns.
+void wake_drawing_ahead(WindowState& state);
 // Draws the page (only the parts meeting `changed`, when given) within the
 // paint's time budget; true when cells are left for another turn.
 bool paint_page(WindowState& state, std::span<const layout::Rect> changed);
@@ -286,6 +312,9 @@ void repaint_focus_move(WindowState& state, std::optional<layout::Cell> from);
 void repaint_tab_strip(WindowState& state);
 // Everything one paint reads, borrowing the state's tabs and caches.
 render::PaintInput paint_input(const WindowState& state);
+// What the page of a tab shows when it is turned to, with nothing under the
+// pointer or dragged: a page drawn ahead.
+render::PaintInput resting_input(const WindowState& state, std::size_t tab);
 void on_icon_loaded(WindowState& state, LPARAM lparam);
 void on_picture_loaded(WindowState& state, LPARAM lparam);
 // One job of the picture workers: decodes the picture, copies it into the

@@ -34,10 +34,18 @@ constexpr DWORD MAX_UPDATE_RECTS = 8;
 // Pictures larger than this are scaled down when they are decoded.
 constexpr std::uint32_t PICTURE_MAX_SIDE = 4096;
 
-const model::Background& effective_background(const WindowState& state) {
-  const model::Tab* tab = shown_tab(state);
+const model::Tab* tab_at(const WindowState& state, std::size_t index) {
+  const auto& tabs = state.config.library.tabs;
+  return index < tabs.size() ? &tabs[index] : nullptr;
+}
+
+const model::Background& background_of(const WindowState& state, const model::Tab* tab) {
   if (tab && tab->background) return *tab->background;
   return state.config.settings.background;
+}
+
+const model::Background& effective_background(const WindowState& state) {
+  return background_of(state, shown_tab(state));
 }
 
 // The view of the tab shown decides the size for every tab's tiles, so a
@@ -165,6 +173,14 @@ void request_picture(WindowState& state) {
   if (state.pictures_loading.insert(path).second) start_picture_loader(state, path);
 }
 
+// A page drawn ahead starts its picture's loader; a path already copied is
+// pointed at its copy when its tab shows.
+void request_picture_ahead(WindowState& state, const model::Tab* tab) {
+  const auto* image = std::get_if<model::BackgroundImage>(&background_of(state, tab));
+  if (!image || state.picture_redirects.contains(image->path)) return;
+  if (state.pictures_loading.insert(image->path).second) start_picture_loader(state, image->path);
+}
+
 std::string top_text(const WindowState& state, const model::Tab* tab) {
   if (tab && state.key_focus) {
     for (const model::Item& item : tab->items) {
@@ -255,7 +271,47 @@ bool paint_page(WindowState& state, std::span<const layout::Rect> changed) {
   render::PaintInput input = paint_input(state);
   input.time_budget = PAINT_TIME_BUDGET;
   // A failed frame is drawn again at the next paint; there is nobody to tell.
-  return render::paint(*state.renderer, input, changed) == S_FALSE;
+  const bool more = render::paint(*state.renderer, input, changed) == S_FALSE;
+  // The frames may have gone with the target, or the page may show what the
+  // pages drawn ahead should show too.
+  wake_drawing_ahead(state);
+  return more;
+}
+
+bool draw_ahead(WindowState& state) {
+  if (!state.renderer) return false;
+  const layout::Layout layout = layout_metrics(state);
+  const WindowState::AheadBasis basis{state.config_revision(), layout, state.selection,
+                                      state.pinned};
+  if (!(state.ahead.basis == basis)) {
+    state.ahead.basis = basis;
+    wake_drawing_ahead(state);
+  }
+  if (!state.ahead.due) return false;
+  const std::vector<std::size_t> tabs =
+      render::tabs_ahead(current_tab(state), state.config.library.tabs.size(),
+                         render::frames_kept(layout::window_size(layout)));
+  const auto deadline = std::chrono::steady_clock::now() + AHEAD_TIME_BUDGET;
+  for (; state.ahead.next < tabs.size(); ++state.ahead.next) {
+    const std::size_t tab = tabs[state.ahead.next];
+    request_picture_ahead(state, tab_at(state, tab));
+    render::PaintInput input = resting_input(state, tab);
+    input.time_budget = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
+        deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{}));
+    // A page that failed is left to its showing.
+    if (render::paint_ahead(*state.renderer, input, tabs) == S_FALSE) return true;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ++state.ahead.next;
+      return true;
+    }
+  }
+  state.ahead.due = false;
+  return false;
+}
+
+void wake_drawing_ahead(WindowState& state) {
+  state.ahead.due = true;
+  state.ahead.next = 0;
 }
 
 void on_paint(WindowState& state) {
@@ -292,30 +348,36 @@ void repaint_tab_strip(WindowState& state) {
   invalidate(state.hwnd, {body.left, body.top, body.right, layout::grid_area_rect(layout).top});
 }
 
-render::PaintInput paint_input(const WindowState& state) {
+render::PaintInput resting_input(const WindowState& state, std::size_t index) {
   const model::Settings& settings = state.config.settings;
-  const model::Tab* tab = shown_tab(state);
+  const model::Tab* tab = tab_at(state, index);
   render::PaintInput input;
   input.tile_display = render::tile_display(settings);
   input.layout = layout_metrics(state);
   input.palette = render::palette_for(settings.theme);
   input.tabs = &state.config.library.tabs;
-  input.top_text = top_text(state, tab);
+  input.top_text = top_text(state, nullptr);
   input.icon_pixels = &state.icon_pixels;
   input.stock_pixels = &state.stock_pixels;
   if (tab) input.list_order = edit::occupied_cells(*tab);
   input.fonts = settings.fonts;
-  input.background = effective_background(state);
-  input.current_tab = current_tab(state);
+  input.background = background_of(state, tab);
+  input.current_tab = index;
   input.picture = picture_of(state, input.background);
   input.list_icon_px = icons::list_icon_size(input.layout);
+  input.selected = selected_on(state, index);
+  input.pinned = state.pinned;
+  input.list_view = tab && tab->view == model::View::list;
+  return input;
+}
+
+render::PaintInput paint_input(const WindowState& state) {
+  render::PaintInput input = resting_input(state, current_tab(state));
+  input.top_text = top_text(state, shown_tab(state));
   input.hot_cell = state.key_focus;
   input.hovered_tab = state.hover_tab;
   input.tab_insert = tab_insert_of(state.press);
   input.drop_target = drop_target_of(dragdrop::highlighted(state));
-  input.selected = selected_on(state, input.current_tab);
-  input.pinned = state.pinned;
-  input.list_view = shown_as_list(state);
   return input;
 }
 
@@ -330,6 +392,7 @@ void on_icon_loaded(WindowState& state, LPARAM lparam) {
       for (const layout::Rect& rect : places->second) invalidate(state.hwnd, rect);
   }
   state.icon_pixels.images.insert_or_assign(std::move(result->key), std::move(result->image));
+  wake_drawing_ahead(state);
 }
 
 void on_picture_loaded(WindowState& state, LPARAM lparam) {
@@ -343,6 +406,7 @@ void on_picture_loaded(WindowState& state, LPARAM lparam) {
     if (backup::replace_picture_path(state.change_config(), loaded->path, copy)) save_config(state);
   }
   state.picture_images.insert_or_assign(loaded->path, std::move(loaded->image));
+  wake_drawing_ahead(state);
   if (state.shown) InvalidateRect(state.hwnd, nullptr, FALSE);
 }
 

@@ -2,8 +2,10 @@
 // and read against the floor, a window of the benchmark's own that shows and
 // draws one rounded rectangle and one line of text, measured in the same run:
 // the toggle to painted with 80 named tiles, a wheel turn to a tab never
-// shown and to one seen before; and whether a big library (50 tabs of 600
-// tiles) answers a sent message within 100 ms while its icons arrive.
+// shown and to one seen before, the first wheel turns to the tabs next to
+// the current one after a start that has settled; and whether a big library
+// (50 tabs of 600 tiles) answers a sent message within 100 ms while its
+// icons arrive.
 //
 // Runs inside the Wine session of the tests (scripts/with-wine.sh) and uses
 // the data folder of the tests, which it leaves empty.
@@ -38,6 +40,9 @@ constexpr std::size_t TABS = 12;
 constexpr int TOGGLES = 30;
 constexpr int SWITCHES = 30;
 constexpr auto BIG_WATCH = 8s;
+constexpr std::size_t NEIGHBOURS = 5;
+constexpr auto SETTLE = 10s;
+constexpr auto TURN_PAUSE = 200ms;
 constexpr double ANSWER_LIMIT_MS = 100;
 
 bool close_to(std::uint32_t a, std::uint32_t b) {
@@ -159,67 +164,138 @@ bool wheel(HWND window, bool down) {
                       MAKEWPARAM(0, static_cast<WORD>(down ? -WHEEL_DELTA : WHEEL_DELTA)), 0);
 }
 
-int named_tiles(double floor_ms) {
-  const model::Config config = named_config();
+POINT centre() {
+  const RECT area = e2e::work_area();
+  return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+}
+
+// A wheel turn to tab `to`: milliseconds until its last cell shows at the
+// probe, or none when it does not.
+std::optional<double> turn_ms(HWND window, POINT probe, bool down, std::size_t to) {
+  const auto posted = Clock::now();
+  wheel(window, down);
+  const auto painted = spin_until([&] { return pixel_is(probe, tab_colour(to)); }, 20s);
+  if (!painted) {
+    std::printf("tab %zu did not show\n", to);
+    return std::nullopt;
+  }
+  return elapsed_ms(posted, *painted);
+}
+
+// Starts the program on the configuration in a fresh data folder once no
+// other instance runs: its main window, or none.
+HWND start_on(const model::Config& config, std::optional<e2e::Process>& program) {
   e2e::fresh_data_dir();
   e2e::write_file(e2e::data_dir() / L"config.json", model::config_to_json(config));
-  auto program = e2e::Process::start(e2e::program_path());
+  if (!e2e::wait_until(figures::instance_gone)) return nullptr;
+  program = e2e::Process::start(e2e::program_path());
   const HWND window = program ? e2e::wait_main_window(program->id()) : nullptr;
-  if (!window) {
-    std::printf("Vorlapan.exe did not start\n");
-    return 1;
+  if (!window) std::printf("Vorlapan.exe did not start\n");
+  return window;
+}
+
+// Shows the window at the centre and waits for the first tab's page: the
+// point of its last cell, or none when it did not show or paint.
+std::optional<POINT> show_painted(HWND window, const model::Config& config) {
+  const auto [x, y] = centre();
+  if (!e2e::post_toggle_at(window, x, y) || !e2e::wait_visible(window, true)) return std::nullopt;
+  const auto info = e2e::window_info(window);
+  if (!info) return std::nullopt;
+  const POINT probe = last_cell_point(config, info->rect);
+  if (!spin_until([&] { return pixel_is(probe, tab_colour(0)); }, 20s)) {
+    std::printf("the show did not paint\n");
+    return std::nullopt;
   }
+  return probe;
+}
+
+// Shows the window, then times `TOGGLES` summons after a hide; the window is
+// left shown. The point of the page's last cell, or none.
+std::optional<POINT> time_summons(HWND window, const model::Config& config, const char* what,
+                                  double floor_ms) {
+  const auto [x, y] = centre();
+  const auto probe = show_painted(window, config);
+  if (!probe) return std::nullopt;
+  e2e::post_toggle_at(window, x, y);
+  if (!e2e::wait_visible(window, false)) return std::nullopt;
+  e2e::pump_for(200ms);
+  const auto toggles = toggle_times(
+      window, [&] { e2e::post_toggle_at(window, x, y); }, *probe, tab_colour(0));
+  if (!toggles) return std::nullopt;
+  print_ratio(what, *toggles, floor_ms);
+  if (!e2e::post_toggle_at(window, x, y) ||
+      !spin_until([&] { return pixel_is(*probe, tab_colour(0)); }))
+    return std::nullopt;
+  return probe;
+}
+
+int named_tiles(double floor_ms) {
+  const model::Config config = named_config();
+  std::optional<e2e::Process> program;
+  const HWND window = start_on(config, program);
+  if (!window) return 1;
   e2e::OwnWindow other;
   other.activate();
   e2e::move_cursor(5, 5);
-  const RECT area = e2e::work_area();
-  const int x = (area.left + area.right) / 2;
-  const int y = (area.top + area.bottom) / 2;
+  const auto [x, y] = centre();
   // The first show draws the page; the figures are those of the summons after.
-  if (!e2e::post_toggle_at(window, x, y) || !e2e::wait_visible(window, true)) return 1;
-  const auto info = e2e::window_info(window);
-  if (!info) return 1;
-  const POINT probe = last_cell_point(config, info->rect);
-  if (!spin_until([&] { return pixel_is(probe, tab_colour(0)); }, 20s)) {
-    std::printf("the first show did not paint\n");
-    return 1;
-  }
-  e2e::post_toggle_at(window, x, y);
-  if (!e2e::wait_visible(window, false)) return 1;
-  e2e::pump_for(200ms);
-  const auto toggles =
-      toggle_times(window, [&] { e2e::post_toggle_at(window, x, y); }, probe, tab_colour(0));
-  if (!toggles) return 1;
-  print_ratio("toggle -> painted, 80 named tiles", *toggles, floor_ms);
-
-  if (!e2e::post_toggle_at(window, x, y) || !spin_until([&] { return pixel_is(probe, tab_colour(0)); }))
-    return 1;
+  const auto painted_at =
+      time_summons(window, config, "toggle -> painted, 80 named tiles", floor_ms);
+  if (!painted_at) return 1;
+  const POINT probe = *painted_at;
   std::vector<double> never_shown;
   for (std::size_t t = 1; t < TABS; ++t) {
-    const auto posted = Clock::now();
-    wheel(window, true);
-    const auto painted = spin_until([&] { return pixel_is(probe, tab_colour(t)); }, 20s);
-    if (!painted) {
-      std::printf("tab %zu did not show\n", t);
-      return 1;
-    }
-    never_shown.push_back(elapsed_ms(posted, *painted));
+    const auto ms = turn_ms(window, probe, true, t);
+    if (!ms) return 1;
+    never_shown.push_back(*ms);
   }
   print_ratio("wheel turn -> a tab never shown painted", never_shown, floor_ms);
   std::vector<double> seen;
   for (int i = 0; i < SWITCHES; ++i) {
     const bool down = i % 2 == 1;
-    const std::size_t t = down ? TABS - 1 : TABS - 2;
-    const auto posted = Clock::now();
-    wheel(window, down);
-    const auto painted = spin_until([&] { return pixel_is(probe, tab_colour(t)); }, 20s);
-    if (!painted) {
-      std::printf("switch %d did not show\n", i);
-      return 1;
-    }
-    seen.push_back(elapsed_ms(posted, *painted));
+    const auto ms = turn_ms(window, probe, down, down ? TABS - 1 : TABS - 2);
+    if (!ms) return 1;
+    seen.push_back(*ms);
   }
   print_ratio("wheel turn -> a tab seen before painted", seen, floor_ms);
+  e2e::post_toggle_at(window, x, y);
+  e2e::wait_visible(window, false);
+  return 0;
+}
+
+// The first turn to each of the tabs next to the first one, after a start
+// that has settled, as after a start at sign-in: those pages were drawn
+// ahead while the program was idle.
+int turns_after_a_settled_start(double floor_ms) {
+  const model::Config config = named_config();
+  std::optional<e2e::Process> program;
+  const HWND window = start_on(config, program);
+  if (!window) return 1;
+  // Wine does not tell one process the CPU time of another, so the start is
+  // given a time to settle in, long enough for a loaded machine.
+  if (!e2e::sync_with(window, 30s)) return 1;
+  e2e::pump_for(SETTLE);
+  e2e::OwnWindow other;
+  other.activate();
+  e2e::move_cursor(5, 5);
+  const auto [x, y] = centre();
+  // Summons once settled: as fast as before the pages were drawn ahead.
+  const auto painted_at =
+      time_summons(window, config, "settled start: toggle -> painted", floor_ms);
+  if (!painted_at) return 1;
+  const POINT probe = *painted_at;
+  // Each turn by itself, as a user's hand turns the wheel: what the show
+  // or the turn before left to do is not counted.
+  std::vector<double> first_turns;
+  for (std::size_t t = 1; t <= NEIGHBOURS; ++t) {
+    e2e::pump_for(TURN_PAUSE);
+    const auto ms = turn_ms(window, probe, true, t);
+    if (!ms) return 1;
+    first_turns.push_back(*ms);
+  }
+  print_ratio("settled start: first wheel turn -> a next tab", first_turns, floor_ms);
+  std::printf("%-52s %8.1f x the floor\n", "  the slowest of them",
+              *std::max_element(first_turns.begin(), first_turns.end()) / floor_ms);
   e2e::post_toggle_at(window, x, y);
   e2e::wait_visible(window, false);
   return 0;
@@ -289,6 +365,7 @@ int run() {
     return 1;
   }
   if (const int status = named_tiles(*floor_ms); status != 0) return status;
+  if (const int status = turns_after_a_settled_start(*floor_ms); status != 0) return status;
   return big_library();
 }
 

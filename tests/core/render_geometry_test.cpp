@@ -256,6 +256,27 @@ TEST(NameLines, OnlyTheFirstThreeLinesStay) {
     EXPECT_EQ(render::name_units_shown(c.lines, c.name_units), c.expected) << c.lines.size();
 }
 
+TEST(TabsAhead, NeighboursOfTheCurrentTabFirstAlternatingAfterAndBefore) {
+  struct Case {
+    std::size_t current, count, most;
+    std::vector<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {5, 12, 6, {6, 4, 7, 3, 8, 2}},
+      {0, 12, 5, {1, 2, 3, 4, 5}},  // at the first tab only those after it
+      {11, 12, 3, {10, 9, 8}},      // at the last only those before
+      {1, 4, 6, {2, 0, 3}},         // fewer tabs than frames
+      {0, 1, 6, {}},
+      {0, 0, 6, {}},
+      {3, 12, 0, {}},
+      {2, 12, 1, {3}},
+      {5, 3, 6, {}},  // no current tab
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(render::tabs_ahead(c.current, c.count, c.most), c.expected)
+        << c.current << " of " << c.count << ", " << c.most;
+}
+
 TEST(Band, SpansTheShapeAndPadsTheTextWithinIt) {
   const RectF shape{17, 67, 73, 123};
   struct Case {

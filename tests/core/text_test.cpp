@@ -301,7 +301,7 @@ TEST(TextTakeUtf16Units, CutsOnACharacterBoundaryWithinTheUnits) {
        "ab",
        2,
        "ÿ"
-       "a"},                      // an invalid byte becomes one U+FFFD
+       "a"},                    // an invalid byte becomes one U+FFFD
       {"að", 3, "að"},  // a cut-off sequence counts byte by byte
   };
   for (const Case& c : cases) {

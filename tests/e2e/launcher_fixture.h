@@ -69,8 +69,8 @@ inline std::optional<std::string> shown_tip(DWORD process_id) {
   if (!tip || !IsWindowVisible(tip)) return std::nullopt;
   wchar_t text[512] = {};
   DWORD_PTR copied = 0;
-  SendMessageTimeoutW(tip, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                      1000, &copied);
+  SendMessageTimeoutW(tip, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                      &copied);
   return to_utf8(text);
 }
 

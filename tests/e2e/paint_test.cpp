@@ -375,7 +375,8 @@ TEST_F(E2ePaint, TextsOfAMegabyteStartShowAndPaintInTilesAndInAList) {
       EXPECT_GT(name_pixels(0, 1, 0xFFFFFF), 20) << "the long name is drawn in white";
     }
     const std::vector<std::optional<std::uint32_t>> title = top_bar_row();
-    const POINT p = list ? screen_point(layout::list_entry_rect(metrics(), 1, 2)) : cell_point(0, 1);
+    const POINT p =
+        list ? screen_point(layout::list_entry_rect(metrics(), 1, 2)) : cell_point(0, 1);
     ASSERT_TRUE(move_cursor(p.x, p.y));
     EXPECT_TRUE(wait_until([&] { return top_bar_row() != title; }))
         << "the top bar names the tile under the pointer";

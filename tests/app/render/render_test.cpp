@@ -1654,16 +1654,23 @@ Rect place_of(const render::PaintInput& in, layout::Cell cell) {
 }
 
 // One paint of a sequence, with the scene it reads and the rectangles the
-// window would have invalidated (none: all of it).
+// window would have invalidated (none: all of it), and the tabs of the scene
+// whose pages are drawn ahead after it, a cell at a time.
 struct Step {
   std::shared_ptr<const Scene> scene;
   render::PaintInput in;
   std::vector<Rect> changed;
+  std::vector<std::size_t> ahead;
 };
 
 Step whole(std::shared_ptr<const Scene> scene, std::size_t tab = 0) {
   render::PaintInput in = tab_input(*scene, tab);
-  return {std::move(scene), std::move(in), {}};
+  return {std::move(scene), std::move(in), {}, {}};
+}
+
+Step then_ahead(Step step, std::vector<std::size_t> tabs) {
+  step.ahead = std::move(tabs);
+  return step;
 }
 
 template <class Edit>
@@ -1671,6 +1678,11 @@ std::shared_ptr<const Scene> edited(const Scene& scene, Edit edit) {
   auto copy = std::make_shared<Scene>(scene);
   edit(*copy);
   return copy;
+}
+
+Rect tab_strip_of(const layout::Layout& l) {
+  const Rect body = layout::body_rect(l);
+  return {body.left, body.top, body.right, layout::grid_area_rect(l).top};
 }
 
 // Every pixel of the window's area that differs between two paints.
@@ -1739,6 +1751,15 @@ TEST_F(Render, APaintFromTheCachesEqualsAPaintWithEveryCacheDropped) {
        }},
       {"to a tab never shown and back",
        [](auto base) { return std::vector{whole(base), whole(base, 1), whole(base)}; }},
+      {"a tab header hovered, then another, then none",
+       [](auto base) {
+         std::vector steps{whole(base), whole(base), whole(base), whole(base)};
+         const Rect strip = tab_strip_of(steps[0].in.layout);
+         steps[1].in.hovered_tab = 1;
+         steps[2].in.hovered_tab = 0;  // the current tab's own header
+         for (std::size_t i = 1; i < steps.size(); ++i) steps[i].changed = {strip};
+         return steps;
+       }},
       {"a tile moved while another tab showed",
        [](auto base) {
          return std::vector{whole(base), whole(base, 1), whole(edited(*base, [](Scene& s) {
@@ -1758,6 +1779,37 @@ TEST_F(Render, APaintFromTheCachesEqualsAPaintWithEveryCacheDropped) {
        [](auto base) {
          auto other = edited(*base, [](Scene& s) { s.dpi = s.dpi == 96 ? 144 : 96; });
          return std::vector{whole(base), whole(other), whole(base)};
+       }},
+      {"to a tab drawn ahead and back",
+       [](auto base) {
+         return std::vector{then_ahead(whole(base), {1}), whole(base, 1), whole(base)};
+       }},
+      {"to the first tab drawn ahead from the second",
+       [](auto base) {
+         return std::vector{then_ahead(whole(base, 1), {0}), whole(base)};
+       }},
+      {"a tile edited on a tab drawn ahead",
+       [](auto base) {
+         return std::vector{then_ahead(whole(base), {1}),
+                            whole(edited(*base,
+                                         [](Scene& s) {
+                                           s.tabs[1].items[1].name = "改名";
+                                           s.tabs[1].items[1].style.fg = 0xFFFF00;
+                                         }),
+                                  1)};
+       }},
+      {"the theme changed after a tab was drawn ahead",
+       [](auto base) {
+         auto other = edited(*base, [](Scene& s) {
+           s.settings.theme =
+               s.settings.theme == model::Theme::light ? model::Theme::night : model::Theme::light;
+         });
+         return std::vector{then_ahead(whole(base), {1}), whole(other, 1)};
+       }},
+      {"the DPI changed after a tab was drawn ahead",
+       [](auto base) {
+         auto other = edited(*base, [](Scene& s) { s.dpi = s.dpi == 96 ? 144 : 96; });
+         return std::vector{then_ahead(whole(base), {1}), whole(other, 1)};
        }},
   };
   auto made = render::create(nullptr);
@@ -1793,6 +1845,18 @@ TEST_F(Render, APaintFromTheCachesEqualsAPaintWithEveryCacheDropped) {
         EXPECT_EQ(pixels_apart(cached, fresh, window), 0);
         if (before) changed = changed || pixels_apart(*before, fresh, window) > 0;
         before = fresh;
+        for (const std::size_t tab : step.ahead) {
+          render::PaintInput in = tab_input(*step.scene, tab);
+          in.time_budget = std::chrono::milliseconds(0);
+          HRESULT hr = S_FALSE;
+          for (int turn = 0; turn < 1000 && hr == S_FALSE; ++turn)
+            hr = render::paint_ahead(renderer(), in, step.ahead);
+          ASSERT_EQ(hr, S_OK) << "tab " << tab;
+          EXPECT_TRUE(std::any_of(renderer().kept_frames.begin(), renderer().kept_frames.end(),
+                                  [&](const render::KeptFrame& k) { return k.tab == tab; }))
+              << "tab " << tab << " is drawn ahead";
+        }
+        EXPECT_TRUE(read().argb == cached.argb) << "drawing ahead leaves the window as it is";
       }
       EXPECT_TRUE(changed) << "the change shows";
     }

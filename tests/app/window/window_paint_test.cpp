@@ -36,6 +36,7 @@ using model::ItemKind;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 model::Item tile(std::uint16_t row, std::uint16_t col, ItemKind kind, std::string target,
                  std::optional<float> icon_pct = std::nullopt) {
@@ -498,6 +499,76 @@ TEST_F(Prepare, TheHiddenWindowTakesItsSizeAndDrawsItsPageAheadOfTheFirstShow) {
   ASSERT_TRUE(state().renderer->frame);
   EXPECT_TRUE(state().renderer->shown.page) << "the page is drawn";
   EXPECT_THAT(queued_keys(), ElementsAre(key(library().tabs[0].items[0], 40)));
+}
+
+// Idle, the window draws the pages of the tabs next to the current one into
+// the frames it keeps for them, the nearest first and a slice per turn,
+// without showing anything; a change of the configuration draws them again.
+TEST_F(Prepare, TheTabsNextToTheCurrentOneAreDrawnAheadWhileTheWindowIdles) {
+  library().cols = 4;
+  library().rows = 3;
+  library().tabs.clear();
+  // Full pages, more than one turn draws.
+  for (int t = 0; t < 9; ++t) {
+    std::vector<model::Item> items;
+    for (std::uint16_t cell = 0; cell < 12; ++cell) {
+      items.push_back(tile(static_cast<std::uint16_t>(cell / 4),
+                           static_cast<std::uint16_t>(cell % 4), ItemKind::url,
+                           "https://example.invalid/"));
+      items.back().name = "名前 " + std::to_string(t * 100 + cell);
+    }
+    library().tabs.push_back(
+        tab_of(std::move(items), t % 3 == 2 ? std::optional(model::View::list) : std::nullopt));
+  }
+  library().last_tab = 4;
+  auto renderer = render::create(hwnd_);
+  ASSERT_TRUE(renderer);
+  state().renderer = std::move(*renderer);
+  const auto kept_tabs = [&] {
+    std::vector<std::size_t> tabs;
+    for (const render::KeptFrame& kept : state().renderer->kept_frames) tabs.push_back(kept.tab);
+    return tabs;
+  };
+  // Until drawing ahead says it is done; true when it did within the turns.
+  const auto draw_all_ahead = [&] {
+    for (int turn = 0; turn < 1000; ++turn)
+      if (!window::draw_ahead(state())) return true;
+    return false;
+  };
+
+  ASSERT_TRUE(draw_all_ahead());
+  EXPECT_THAT(kept_tabs(), IsEmpty()) << "nothing is drawn ahead of the page shown";
+  window::on_prepare(state());
+  ASSERT_TRUE(state().renderer->frame);
+  ASSERT_TRUE(window::draw_ahead(state())) << "a slice at a time";
+  ASSERT_TRUE(draw_all_ahead());
+  EXPECT_THAT(kept_tabs(), ElementsAre(5, 3, 6, 2, 7, 1));
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+  for (const render::KeptFrame& kept : state().renderer->kept_frames) {
+    SCOPED_TRACE(kept.tab);
+    ASSERT_TRUE(kept.shown.page);
+    EXPECT_EQ(kept.shown.page->list, kept.tab % 3 == 2) << "the page of its own tab";
+    ASSERT_TRUE(kept.shown.tab_strip);
+    EXPECT_EQ(kept.shown.tab_strip->current, kept.tab) << "with its tab the current one";
+  }
+  EXPECT_FALSE(window::draw_ahead(state())) << "done until something changes";
+
+  // A renamed tile on a page drawn ahead is drawn there anew.
+  state().change_config().library.tabs[3].items[0].name = "改名";
+  ASSERT_TRUE(draw_all_ahead());
+  const auto renamed =
+      std::find_if(state().renderer->kept_frames.begin(), state().renderer->kept_frames.end(),
+                   [](const render::KeptFrame& k) { return k.tab == 3; });
+  ASSERT_NE(renamed, state().renderer->kept_frames.end());
+  ASSERT_TRUE(renamed->shown.cells.at(0));
+  EXPECT_EQ(renamed->shown.cells[0]->name, "改名");
+
+  // Another current tab: the frames of tabs now far from it make room for
+  // those now near it.
+  state().change_config().library.last_tab = 0;
+  window::on_prepare(state());
+  ASSERT_TRUE(draw_all_ahead());
+  EXPECT_THAT(kept_tabs(), UnorderedElementsAre(1, 2, 3, 4, 5, 6));
 }
 
 // --- The paint input -----------------------------------------------------------
