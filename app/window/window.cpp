@@ -49,6 +49,21 @@ void register_open_hotkey(WindowState& state) {
                 MB_ICONWARNING);
 }
 
+// Keys, buttons, the wheel and the pointer moving, as the window takes them,
+// and a summon, by the hook, the open key or a second start.
+bool is_input(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_HOTKEY ||
+         message == WM_APP_TOGGLE;
+}
+
+// Milliseconds until the input taken last has rested AHEAD_INPUT_REST.
+DWORD input_rest_left(ULONGLONG last_input) {
+  const ULONGLONG since = GetTickCount64() - last_input;
+  const auto rest = static_cast<ULONGLONG>(AHEAD_INPUT_REST.count());
+  return since >= rest ? 0 : static_cast<DWORD>(rest - since);
+}
+
 }  // namespace
 
 void run(model::Config config, std::filesystem::path data_dir) {
@@ -82,11 +97,19 @@ void run(model::Config config, std::filesystem::path data_dir) {
   WTSRegisterSessionNotification(state->hwnd, NOTIFY_FOR_THIS_SESSION);
 
   MSG msg;
+  ULONGLONG last_input = 0;
   for (;;) {
-    // Pages are drawn ahead only while nothing waits, a slice at a time.
-    while (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && draw_ahead(*state)) {
+    // Pages are drawn ahead only while nothing waits and the input rests, a
+    // slice at a time.
+    while (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (const DWORD rest = input_rest_left(last_input); rest > 0 && ahead_due(*state)) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, rest, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        continue;
+      }
+      if (!draw_ahead(*state)) break;
     }
     if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+    if (is_input(msg.message)) last_input = GetTickCount64();
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -300,6 +300,12 @@ inline constexpr std::chrono::milliseconds AHEAD_TIME_BUDGET{5};
 // call, so that turning to one shows it as fast as one seen before; true
 // while some of them is left to draw.
 bool draw_ahead(WindowState& state);
+// Whether some page ahead is left to draw (what draw_ahead would do next).
+bool ahead_due(WindowState& state);
+// How long the window's input must have rested before drawing ahead goes on:
+// while the user turns the wheel, types or moves the pointer over the
+// window, the next turn must not wait behind a cell being drawn ahead.
+inline constexpr std::chrono::milliseconds AHEAD_INPUT_REST{500};
 // The pages drawn ahead are brought up to date at the next idle turns.
 void wake_drawing_ahead(WindowState& state);
 // Draws the page (only the parts meeting `changed`, when given) within the

@@ -278,16 +278,20 @@ bool paint_page(WindowState& state, std::span<const layout::Rect> changed) {
   return more;
 }
 
-bool draw_ahead(WindowState& state) {
+bool ahead_due(WindowState& state) {
   if (!state.renderer) return false;
-  const layout::Layout layout = layout_metrics(state);
-  const WindowState::AheadBasis basis{state.config_revision(), layout, state.selection,
-                                      state.pinned};
+  const WindowState::AheadBasis basis{state.config_revision(), layout_metrics(state),
+                                      state.selection, state.pinned};
   if (!(state.ahead.basis == basis)) {
     state.ahead.basis = basis;
     wake_drawing_ahead(state);
   }
-  if (!state.ahead.due) return false;
+  return state.ahead.due;
+}
+
+bool draw_ahead(WindowState& state) {
+  if (!ahead_due(state)) return false;
+  const layout::Layout layout = layout_metrics(state);
   const std::vector<std::size_t> tabs =
       render::tabs_ahead(current_tab(state), state.config.library.tabs.size(),
                          render::frames_kept(layout::window_size(layout)));
