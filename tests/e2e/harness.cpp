@@ -442,6 +442,34 @@ std::optional<std::uint32_t> screen_pixel(int x, int y) {
          GetBValue(pixel);
 }
 
+std::vector<std::uint32_t> screen_pixels(const RECT& r) {
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return {};
+  const HDC screen = GetDC(nullptr);
+  if (!screen) return {};
+  const HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<std::uint32_t> pixels;
+  if (memory && bitmap && bits) {
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
+      GdiFlush();
+      const auto* first = static_cast<const std::uint32_t*>(bits);
+      pixels.assign(first, first + static_cast<std::size_t>(width) * height);
+      for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    }
+    SelectObject(memory, old);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 // --- Input -------------------------------------------------------------------
 
 bool move_cursor(int x, int y) {

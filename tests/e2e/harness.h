@@ -168,6 +168,9 @@ bool toggle_at_to(HWND window, int x, int y, bool visible);
 
 // The colour of a screen pixel as 0x00RRGGBB, read from the screen DC.
 std::optional<std::uint32_t> screen_pixel(int x, int y);
+// The screen's pixels inside the rectangle, row by row, each as 0x00RRGGBB;
+// none when they could not be read.
+std::vector<std::uint32_t> screen_pixels(const RECT& r);
 
 // Near enough for a gradient's first pixel row or a smoothed edge, far from
 // the other theme: each channel within the tolerance.

@@ -57,26 +57,9 @@ int name_pixels(const DialogProbe& dialog) {
   const int side = std::min(r.right - r.left, r.bottom - r.top);
   if (side < 3) return 0;
   const int top = r.top + side * 2 / 3;
-  const int height = r.top + side - top;
-  const HDC screen = GetDC(nullptr);
-  const HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), side, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   int bright = 0;
-  if (bitmap && bits) {
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, side, height, screen, r.left, top, SRCCOPY);
-    GdiFlush();
-    const auto* pixel = static_cast<const std::uint8_t*>(bits);
-    for (int i = 0; i < side * height; ++i, pixel += 4)
-      if (pixel[0] > 0xC0 && pixel[1] > 0xC0 && pixel[2] > 0xC0) ++bright;
-    SelectObject(memory, old);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  for (const std::uint32_t pixel : screen_pixels({r.left, top, r.left + side, r.top + side}))
+    if ((pixel & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xC0 && (pixel >> 16 & 0xFF) > 0xC0) ++bright;
   return bright;
 }
 
